@@ -1,0 +1,237 @@
+// The maze: the search on small grids, a property check against an
+// independent reachability test, the grid printer and the built program.
+
+#include "maze.hpp"
+#include "run_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+// The program's own main would clash with GoogleTest's.
+#define main maze_solver_main
+#include "main.cpp"
+#undef main
+
+namespace {
+
+// A grid is held in a vector of exactly its size, so that a sanitizer build
+// catches any read or write outside it.
+std::vector<char> grid_of(const std::string& cells)
+{
+	return {cells.begin(), cells.end()};
+}
+
+std::string text_of(const std::vector<char>& grid)
+{
+	return {grid.begin(), grid.end()};
+}
+
+struct search_case {
+	const char* name;
+	int size;
+	int journey;          // where paths starts; 0 is what solve_maze does
+	std::string before;   // rows top to bottom, run together
+	int result;
+	std::string after;
+};
+
+const search_case SEARCH_CASES[] = {
+	{"one_open_cell", 1, 0, " ", 1, "*"},
+	{"one_walled_cell_is_the_goal", 1, 0, "x", 1, "*"},
+	{"walled_start", 2, 0, "x   ", 0, "x   "},
+	{"walled_goal_is_entered", 2, 0, "   x", 1, "* **"},
+	{"open_3x3_goes_down_then_right", 3, 0,
+	 "   "
+	 "   "
+	 "   ", 1,
+	 "*  "
+	 "*  "
+	 "***"},
+	{"backtracks_out_of_a_dead_end", 3, 0,
+	 "   "
+	 "   "
+	 " x ", 1,
+	 "*  "
+	 "***"
+	 " x*"},
+	{"a_marked_cell_blocks_like_a_wall", 3, 0,
+	 "   "
+	 "*  "
+	 "   ", 1,
+	 "** "
+	 "** "
+	 " **"},
+	{"climbs_up_a_column", 5, 0,
+	 " x   "
+	 " x x "
+	 " x x "
+	 " x x "
+	 "   x ", 1,
+	 "*x***"
+	 "*x*x*"
+	 "*x*x*"
+	 "*x*x*"
+	 "***x*"},
+	{"never_moves_left", 5, 0,
+	 "     "
+	 "xxxx "
+	 "     "
+	 " xxxx"
+	 "     ", 0,
+	 "     "
+	 "xxxx "
+	 "     "
+	 " xxxx"
+	 "     "},
+	{"journey_above_the_top_row", 3, -3, "         ", 0, "         "},
+	{"journey_just_past_the_grid", 3, 9, "         ", 0, "         "},
+	{"journey_far_beyond_the_grid", 3, 1000, "         ", 0, "         "},
+	{"journey_from_the_middle", 3, 4, "         ", 1, "    *  **"},
+};
+
+void PrintTo(const search_case& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class Search : public testing::TestWithParam<search_case> {};
+
+TEST_P(Search, GivesTheResultAndLeavesTheGrid)
+{
+	const search_case& c = GetParam();
+	std::vector<char> grid = grid_of(c.before);
+	const int result = c.journey == 0 ? solve_maze(grid.data(), c.size)
+	                                  : paths(grid.data(), c.journey, c.size);
+	EXPECT_EQ(result, c.result);
+	EXPECT_EQ(text_of(grid), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, Search, testing::ValuesIn(SEARCH_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The moves the search may make from cell i, as neighbour indices.
+std::vector<int> moves_from(int i, int size)
+{
+	std::vector<int> next;
+	if (i + size < size * size)
+		next.push_back(i + size);
+	if ((i + 1) % size != 0)
+		next.push_back(i + 1);
+	if (i - size >= 0)
+		next.push_back(i - size);
+	return next;
+}
+
+// Breadth-first: can the goal be reached from cell 0 by steps down, right
+// and up through open cells? The goal itself may hold anything.
+bool goal_reachable(const std::vector<char>& grid, int size)
+{
+	const int goal = size * size - 1;
+	if (goal == 0)
+		return true;
+	if (grid[0] != ' ')
+		return false;
+	std::vector<bool> seen(grid.size(), false);
+	std::deque<int> queue = {0};
+	seen[0] = true;
+	while (!queue.empty()) {
+		const int i = queue.front();
+		queue.pop_front();
+		for (const int n : moves_from(i, size)) {
+			if (n == goal)
+				return true;
+			if (!seen[n] && grid[n] == ' ') {
+				seen[n] = true;
+				queue.push_back(n);
+			}
+		}
+	}
+	return false;
+}
+
+// Can the '*' cells be walked, each exactly once, from cell i to the goal?
+bool walks_every_star(const std::vector<char>& grid, int size, int i,
+                      std::vector<bool>* used, int left)
+{
+	if (i == size * size - 1)
+		return left == 0;
+	for (const int n : moves_from(i, size)) {
+		if (grid[n] != '*' || (*used)[n])
+			continue;
+		(*used)[n] = true;
+		if (walks_every_star(grid, size, n, used, left - 1))
+			return true;
+		(*used)[n] = false;
+	}
+	return false;
+}
+
+TEST(SearchProperty, AgreesWithReachabilityAndMarksOneSimplePath)
+{
+	std::mt19937 random(20261222);
+	for (int round = 0; round < 4000; round++) {
+		const int size = 1 + round % 6;
+		const double wall_chance = 0.1 + 0.1 * (round / 6 % 5);
+		std::bernoulli_distribution wall(wall_chance);
+		std::vector<char> before(static_cast<std::size_t>(size * size));
+		for (char& cell : before)
+			cell = wall(random) ? 'x' : ' ';
+		SCOPED_TRACE("round " + std::to_string(round) + ", size " + std::to_string(size) +
+		             ", grid \"" + text_of(before) + "\"");
+
+		std::vector<char> grid = before;
+		const int result = solve_maze(grid.data(), size);
+		ASSERT_EQ(result, goal_reachable(before, size) ? 1 : 0);
+		if (result == 0) {
+			ASSERT_EQ(text_of(grid), text_of(before));
+			continue;
+		}
+
+		int stars = 0;
+		for (std::size_t i = 0; i < grid.size(); i++) {
+			if (grid[i] == '*')
+				stars++;
+			else
+				ASSERT_EQ(grid[i], before[i]) << "cell " << i << " changed";
+		}
+		ASSERT_EQ(grid[0], '*');
+		ASSERT_EQ(grid.back(), '*');
+		std::vector<bool> used(grid.size(), false);
+		used[0] = true;
+		ASSERT_TRUE(walks_every_star(grid, size, 0, &used, stars - 1))
+			<< "marked: \"" << text_of(grid) << "\"";
+	}
+}
+
+std::string printed(const std::string& cells, int size)
+{
+	testing::internal::CaptureStdout();
+	print_solution(cells.data(), size);
+	std::fflush(stdout);
+	return testing::internal::GetCapturedStdout();
+}
+
+TEST(PrintSolution, WritesEachCellAndASpaceARowPerLine)
+{
+	EXPECT_EQ(printed("x", 1), "x \n");
+	EXPECT_EQ(printed("* x"
+	                  "** "
+	                  " **", 3),
+	          "*   x \n"
+	          "* *   \n"
+	          "  * * \n");
+}
+
+TEST(MazeSolver, WritesTheDrawnMazeWithoutAPath)
+{
+	const run_result r = run_program(MAZE_SOLVER, "/dev/null");
+	EXPECT_EQ(r.out, read_file(MAZE_SOLVER_OUT));
+	EXPECT_EQ(r.err, "");
+	EXPECT_EQ(r.status, 0);
+}
+
+} // namespace
