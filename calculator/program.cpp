@@ -6,8 +6,10 @@
 // then silently write past the array or read garbage.
 #undef NDEBUG
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 constexpr int STACK_SIZE = 20;
 
@@ -96,6 +98,26 @@ static const char* evaluate_line(stack* stack, const char* line, float* value)
 	}
 }
 
+// A run whose input or output failed must not end with status 0, or a
+// script would take what it got for the whole result. Output is checked
+// after a flush, since a failed write may have waited in the buffer.
+static int report_stream_errors(int read_error)
+{
+	int status = 0;
+	if (read_error != 0) {
+		std::fprintf(stderr, "rpn-calculator: read error: %s\n", std::strerror(read_error));
+		status = 1;
+	}
+	errno = 0;
+	if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+		// A write that failed earlier leaves only the error flag behind.
+		const int write_error = errno != 0 ? errno : EIO;
+		std::fprintf(stderr, "rpn-calculator: write error: %s\n", std::strerror(write_error));
+		status = 1;
+	}
+	return status;
+}
+
 int main()
 {
 	char line[LINE_SIZE] = {};
@@ -103,16 +125,19 @@ int main()
 
 	for (;;) {
 		const char* message = "no input";
+		int read_error = 0;
 		float value = 0.0f;
 		if (std::fgets(line, READ_LIMIT, stdin) != nullptr)
 			message = evaluate_line(&stack, line, &value);
+		else if (std::ferror(stdin) != 0)
+			read_error = errno;
 		// An operator has just freed two slots, so only a number can
 		// find the stack full.
 		if (message == nullptr && stack.size == STACK_SIZE)
 			message = "stack overflow";
 		if (message != nullptr) {
 			std::puts(message);
-			return 0;
+			return report_stream_errors(read_error);
 		}
 
 		push_stack(&stack, value);

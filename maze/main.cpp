@@ -2,6 +2,7 @@
 
 #include "maze.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,19 @@ void print_solution(const char* matrix, int sz)
 		if (i % sz == sz - 1)
 			std::putchar('\n');
 	}
+}
+
+// Output that could not be written must not end with status 0. It is
+// checked after a flush, since a failed write may have waited in the buffer.
+static int report_write_error()
+{
+	errno = 0;
+	if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
+		return 0;
+	// A write that failed earlier leaves only the error flag behind.
+	const int write_error = errno != 0 ? errno : EIO;
+	std::fprintf(stderr, "maze-solver: write error: %s\n", std::strerror(write_error));
+	return 1;
 }
 
 int main()
@@ -43,5 +57,5 @@ int main()
 	if (r == 0)
 		std::puts("Nenasiel som riesenie");
 	print_solution(maze, SIZE);
-	return 0;
+	return report_write_error();
 }

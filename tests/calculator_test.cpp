@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -104,5 +105,83 @@ TEST_P(Calculator, WritesExactlyTheExpectedOutput)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Calculator, testing::ValuesIn(case_names()),
                          [](const auto& info) { return info.param; });
+
+// Many tokens make sure that output waiting in the buffer when the stream
+// broke is reported too, not only a failure at the last flush.
+const std::string MANY_TOKENS = "1\n" + [] {
+	std::string text;
+	for (int i = 0; i < 2000; i++)
+		text += "3\n+\n3\n-\n";
+	return text;
+}();
+
+struct stream_case {
+	const char* name;
+	std::string input;
+	bool input_is_directory;
+	output_to out;
+	std::string expected_out;
+	std::string expected_err;
+	int status;
+};
+
+const stream_case STREAM_CASES[] = {
+	{"full_output", "3\n", false, output_to::dev_full, "",
+	 "rpn-calculator: write error: No space left on device\n", 1},
+	{"full_output_after_many_lines", MANY_TOKENS, false, output_to::dev_full, "",
+	 "rpn-calculator: write error: No space left on device\n", 1},
+	{"closed_output", "3\n", false, output_to::closed, "",
+	 "rpn-calculator: write error: Bad file descriptor\n", 1},
+	{"broken_pipe_ends_on_sigpipe", MANY_TOKENS, false, output_to::broken, "", "", 128 + SIGPIPE},
+	{"directory_input", "", true, output_to::pipe, "no input\n",
+	 "rpn-calculator: read error: Is a directory\n", 1},
+	{"directory_input_and_full_output", "", true, output_to::dev_full, "",
+	 "rpn-calculator: read error: Is a directory\n"
+	 "rpn-calculator: write error: No space left on device\n",
+	 1},
+};
+
+void PrintTo(const stream_case& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class CalculatorStreams : public testing::TestWithParam<stream_case> {};
+
+TEST_P(CalculatorStreams, ReportsAFailedReadOrWrite)
+{
+	const stream_case& c = GetParam();
+	const std::string input = c.input_is_directory ? testing::TempDir() : write_temp_file(c.input);
+	const run_result r = run_program(RPN_CALCULATOR, input, c.out);
+	EXPECT_EQ(r.out, c.expected_out);
+	EXPECT_EQ(r.err, c.expected_err);
+	EXPECT_EQ(r.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, CalculatorStreams, testing::ValuesIn(STREAM_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Millions of tokens, the stack going up and down between one and two
+// values: the run must finish normally, in no more memory than a short one.
+TEST(CalculatorLongRun, EndsNormallyInConstantMemory)
+{
+	const int rounds = 1000000;
+	std::string input = "1\n";
+	input.reserve(8 * rounds + 2);
+	for (int i = 0; i < rounds; i++)
+		input += "3\n+\n3\n-\n";
+
+	const run_result short_run = run_program(RPN_CALCULATOR, write_temp_file("1\n3\n+\n"));
+	const run_result long_run = run_program(RPN_CALCULATOR, write_temp_file(input));
+
+	const std::string tail = "1.00 3.00 \n4.00 \n4.00 3.00 \n1.00 \nno input\n";
+	ASSERT_GE(long_run.out.size(), tail.size());
+	EXPECT_EQ(long_run.out.substr(long_run.out.size() - tail.size()), tail);
+	EXPECT_EQ(long_run.out.size(), 6 + rounds * std::string("1.00 3.00 \n4.00 \n4.00 3.00 \n1.00 \n").size() + 9);
+	EXPECT_EQ(long_run.err, "");
+	EXPECT_EQ(long_run.status, 0);
+	// Leave room for page-sized noise, not for anything that grows with input.
+	EXPECT_LE(long_run.max_rss_kib, short_run.max_rss_kib + 1024);
+}
 
 } // namespace

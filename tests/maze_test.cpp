@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 #include <random>
 #include <string>
@@ -233,5 +234,36 @@ TEST(MazeSolver, WritesTheDrawnMazeWithoutAPath)
 	EXPECT_EQ(r.err, "");
 	EXPECT_EQ(r.status, 0);
 }
+
+struct stream_case {
+	const char* name;
+	output_to out;
+	std::string expected_err;
+	int status;
+};
+
+const stream_case STREAM_CASES[] = {
+	{"full_output", output_to::dev_full, "maze-solver: write error: No space left on device\n", 1},
+	{"closed_output", output_to::closed, "maze-solver: write error: Bad file descriptor\n", 1},
+	{"broken_pipe_ends_on_sigpipe", output_to::broken, "", 128 + SIGPIPE},
+};
+
+void PrintTo(const stream_case& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class MazeSolverStreams : public testing::TestWithParam<stream_case> {};
+
+TEST_P(MazeSolverStreams, ReportsAFailedWrite)
+{
+	const stream_case& c = GetParam();
+	const run_result r = run_program(MAZE_SOLVER, "/dev/null", c.out);
+	EXPECT_EQ(r.err, c.expected_err);
+	EXPECT_EQ(r.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, MazeSolverStreams, testing::ValuesIn(STREAM_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <csignal>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -79,10 +80,14 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 	run_result result{"", "", -1, 0};
 	int out_pipe[2] = {-1, -1};
 	int err_pipe[2] = {-1, -1};
-	if ((stdout_mode == output_to::pipe && pipe2(out_pipe, O_CLOEXEC) != 0) ||
-	    pipe2(err_pipe, O_CLOEXEC) != 0) {
+	const bool out_is_pipe = stdout_mode == output_to::pipe || stdout_mode == output_to::broken;
+	if ((out_is_pipe && pipe2(out_pipe, O_CLOEXEC) != 0) || pipe2(err_pipe, O_CLOEXEC) != 0) {
 		ADD_FAILURE() << "pipe: " << std::strerror(errno);
 		return result;
+	}
+	if (stdout_mode == output_to::broken) {
+		close(out_pipe[0]);
+		out_pipe[0] = -1;
 	}
 
 	// The pipes are close-on-exec; dup2 gives the child its own copies.
@@ -91,6 +96,7 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 	posix_spawn_file_actions_addopen(&actions, 0, stdin_path.c_str(), O_RDONLY, 0);
 	switch (stdout_mode) {
 	case output_to::pipe:
+	case output_to::broken:
 		posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
 		break;
 	case output_to::dev_full:
@@ -102,11 +108,23 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 	}
 	posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
 
+	// An ignored SIGPIPE would be inherited; the child gets the default,
+	// as it would from a shell.
+	posix_spawnattr_t attributes;
+	posix_spawnattr_init(&attributes);
+	sigset_t default_signals;
+	sigemptyset(&default_signals);
+	sigaddset(&default_signals, SIGPIPE);
+	posix_spawnattr_setsigdefault(&attributes, &default_signals);
+	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
 	std::string name = program;
 	char* argv[] = {name.data(), nullptr};
 	pid_t pid = 0;
-	const int spawn_error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+	const int spawn_error =
+		posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
 	posix_spawn_file_actions_destroy(&actions);
+	posix_spawnattr_destroy(&attributes);
 	for (const int fd : {out_pipe[1], err_pipe[1]})
 		if (fd >= 0)
 			close(fd);

@@ -7,6 +7,7 @@ enum class output_to {
 	pipe,      // captured into run_result::out
 	dev_full,  // every write fails with ENOSPC
 	closed,    // fd 1 is not open at all
+	broken,    // a pipe whose reading end is already closed
 };
 
 struct run_result {
