@@ -112,7 +112,8 @@ static int report_stream_errors(int read_error)
 	if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
 		// A write that failed earlier leaves only the error flag behind.
 		const int write_error = errno != 0 ? errno : EIO;
-		std::fprintf(stderr, "rpn-calculator: write error: %s\n", std::strerror(write_error));
+		std::fprintf(stderr, "rpn-calculator: write error: %s\n",
+			     std::strerror(write_error));
 		status = 1;
 	}
 	return status;

@@ -33,6 +33,7 @@ static int report_write_error()
 int main()
 {
 	// 'x' is a wall. The '*' only marks the start; it is not copied.
+	// clang-format off
 	const char tmaze[SIZE + 1][SIZE + 1] = {
 		"*         ",
 		"x   x  xx ",
@@ -45,6 +46,7 @@ int main()
 		"    xx    ",
 		"   xx     ",
 	};
+	// clang-format on
 
 	char maze[SIZE * SIZE];
 	std::memset(maze, ' ', sizeof maze);

@@ -19,7 +19,7 @@
 
 // The program's own main would clash with GoogleTest's.
 #define main rpn_calculator_main
-#include "program.cpp"
+#include "program.cpp" // NOLINT(bugprone-suspicious-include): the program's own source
 #undef main
 
 namespace {
@@ -71,7 +71,8 @@ TEST_F(StackDeathTest, PushOnAFullStackFailsItsCheck)
 	stack s = {};
 	for (int i = 0; i < STACK_SIZE; i++)
 		push_stack(&s, 1.0f);
-	EXPECT_DEATH(push_stack(&s, 1.0f), "push_stack.*Assertion `stack->size < STACK_SIZE' failed");
+	EXPECT_DEATH(push_stack(&s, 1.0f),
+		     "push_stack.*Assertion `stack->size < STACK_SIZE' failed");
 }
 
 TEST_F(StackDeathTest, PopOnAnEmptyStackFailsItsCheck)
@@ -104,7 +105,7 @@ TEST_P(Calculator, WritesExactlyTheExpectedOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Calculator, testing::ValuesIn(case_names()),
-                         [](const auto& info) { return info.param; });
+			 [](const auto& info) { return info.param; });
 
 // Many tokens make sure that output waiting in the buffer when the stream
 // broke is reported too, not only a failure at the last flush.
@@ -132,7 +133,8 @@ const stream_case STREAM_CASES[] = {
 	 "rpn-calculator: write error: No space left on device\n", 1},
 	{"closed_output", "3\n", false, output_to::closed, "",
 	 "rpn-calculator: write error: Bad file descriptor\n", 1},
-	{"broken_pipe_ends_on_sigpipe", MANY_TOKENS, false, output_to::broken, "", "", 128 + SIGPIPE},
+	{"broken_pipe_ends_on_sigpipe", MANY_TOKENS, false, output_to::broken, "", "",
+	 128 + SIGPIPE},
 	{"directory_input", "", true, output_to::pipe, "no input\n",
 	 "rpn-calculator: read error: Is a directory\n", 1},
 	{"directory_input_and_full_output", "", true, output_to::dev_full, "",
@@ -151,7 +153,8 @@ class CalculatorStreams : public testing::TestWithParam<stream_case> {};
 TEST_P(CalculatorStreams, ReportsAFailedReadOrWrite)
 {
 	const stream_case& c = GetParam();
-	const std::string input = c.input_is_directory ? testing::TempDir() : write_temp_file(c.input);
+	const std::string input =
+		c.input_is_directory ? testing::TempDir() : write_temp_file(c.input);
 	const run_result r = run_program(RPN_CALCULATOR, input, c.out);
 	EXPECT_EQ(r.out, c.expected_out);
 	EXPECT_EQ(r.err, c.expected_err);
@@ -159,7 +162,7 @@ TEST_P(CalculatorStreams, ReportsAFailedReadOrWrite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, CalculatorStreams, testing::ValuesIn(STREAM_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+			 [](const auto& info) { return std::string(info.param.name); });
 
 // Millions of tokens, the stack going up and down between one and two
 // values: the run must finish normally, in no more memory than a short one.
@@ -177,7 +180,8 @@ TEST(CalculatorLongRun, EndsNormallyInConstantMemory)
 	const std::string tail = "1.00 3.00 \n4.00 \n4.00 3.00 \n1.00 \nno input\n";
 	ASSERT_GE(long_run.out.size(), tail.size());
 	EXPECT_EQ(long_run.out.substr(long_run.out.size() - tail.size()), tail);
-	EXPECT_EQ(long_run.out.size(), 6 + rounds * std::string("1.00 3.00 \n4.00 \n4.00 3.00 \n1.00 \n").size() + 9);
+	EXPECT_EQ(long_run.out.size(),
+		  6 + rounds * std::string("1.00 3.00 \n4.00 \n4.00 3.00 \n1.00 \n").size() + 9);
 	EXPECT_EQ(long_run.err, "");
 	EXPECT_EQ(long_run.status, 0);
 	// Leave room for page-sized noise, not for anything that grows with input.

@@ -14,7 +14,7 @@
 
 // The program's own main would clash with GoogleTest's.
 #define main maze_solver_main
-#include "main.cpp"
+#include "main.cpp" // NOLINT(bugprone-suspicious-include): the program's own source
 #undef main
 
 namespace {
@@ -34,12 +34,14 @@ std::string text_of(const std::vector<char>& grid)
 struct search_case {
 	const char* name;
 	int size;
-	int journey;          // where paths starts; 0 is what solve_maze does
-	std::string before;   // rows top to bottom, run together
+	int journey;        // where paths starts; 0 is what solve_maze does
+	std::string before; // rows top to bottom, run together
 	int result;
 	std::string after;
 };
 
+// Grids are laid out a row per line.
+// clang-format off
 const search_case SEARCH_CASES[] = {
 	{"one_open_cell", 1, 0, " ", 1, "*"},
 	{"one_walled_cell_is_the_goal", 1, 0, "x", 1, "*"},
@@ -93,6 +95,7 @@ const search_case SEARCH_CASES[] = {
 	{"journey_far_beyond_the_grid", 3, 1000, "         ", 0, "         "},
 	{"journey_from_the_middle", 3, 4, "         ", 1, "    *  **"},
 };
+// clang-format on
 
 void PrintTo(const search_case& c, std::ostream* os)
 {
@@ -106,13 +109,13 @@ TEST_P(Search, GivesTheResultAndLeavesTheGrid)
 	const search_case& c = GetParam();
 	std::vector<char> grid = grid_of(c.before);
 	const int result = c.journey == 0 ? solve_maze(grid.data(), c.size)
-	                                  : paths(grid.data(), c.journey, c.size);
+					  : paths(grid.data(), c.journey, c.size);
 	EXPECT_EQ(result, c.result);
 	EXPECT_EQ(text_of(grid), c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, Search, testing::ValuesIn(SEARCH_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+			 [](const auto& info) { return std::string(info.param.name); });
 
 // The moves the search may make from cell i, as neighbour indices.
 std::vector<int> moves_from(int i, int size)
@@ -155,11 +158,12 @@ bool goal_reachable(const std::vector<char>& grid, int size)
 }
 
 // Can the '*' cells be walked, each exactly once, from cell i to the goal?
-bool walks_every_star(const std::vector<char>& grid, int size, int i,
-                      std::vector<bool>* used, int left)
+bool walks_every_star(const std::vector<char>& grid, int size, int i, std::vector<bool>* used,
+		      int left)
 {
 	if (i == size * size - 1)
 		return left == 0;
+	// NOLINTNEXTLINE(readability-use-anyofallof): it marks cells as it goes
 	for (const int n : moves_from(i, size)) {
 		if (grid[n] != '*' || (*used)[n])
 			continue;
@@ -173,7 +177,8 @@ bool walks_every_star(const std::vector<char>& grid, int size, int i,
 
 TEST(SearchProperty, AgreesWithReachabilityAndMarksOneSimplePath)
 {
-	std::mt19937 random(20261222);
+	// A fixed seed, so that a failing grid can be found again.
+	std::mt19937 random(20261222); // NOLINT(cert-msc32-c,cert-msc51-cpp)
 	for (int round = 0; round < 4000; round++) {
 		const int size = 1 + round % 6;
 		const double wall_chance = 0.1 + 0.1 * (round / 6 % 5);
@@ -182,7 +187,7 @@ TEST(SearchProperty, AgreesWithReachabilityAndMarksOneSimplePath)
 		for (char& cell : before)
 			cell = wall(random) ? 'x' : ' ';
 		SCOPED_TRACE("round " + std::to_string(round) + ", size " + std::to_string(size) +
-		             ", grid \"" + text_of(before) + "\"");
+			     ", grid \"" + text_of(before) + "\"");
 
 		std::vector<char> grid = before;
 		const int result = solve_maze(grid.data(), size);
@@ -220,11 +225,12 @@ TEST(PrintSolution, WritesEachCellAndASpaceARowPerLine)
 {
 	EXPECT_EQ(printed("x", 1), "x \n");
 	EXPECT_EQ(printed("* x"
-	                  "** "
-	                  " **", 3),
-	          "*   x \n"
-	          "* *   \n"
-	          "  * * \n");
+			  "** "
+			  " **",
+			  3),
+		  "*   x \n"
+		  "* *   \n"
+		  "  * * \n");
 }
 
 TEST(MazeSolver, WritesTheDrawnMazeWithoutAPath)
@@ -243,7 +249,8 @@ struct stream_case {
 };
 
 const stream_case STREAM_CASES[] = {
-	{"full_output", output_to::dev_full, "maze-solver: write error: No space left on device\n", 1},
+	{"full_output", output_to::dev_full, "maze-solver: write error: No space left on device\n",
+	 1},
 	{"closed_output", output_to::closed, "maze-solver: write error: Bad file descriptor\n", 1},
 	{"broken_pipe_ends_on_sigpipe", output_to::broken, "", 128 + SIGPIPE},
 };
@@ -264,6 +271,6 @@ TEST_P(MazeSolverStreams, ReportsAFailedWrite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, MazeSolverStreams, testing::ValuesIn(STREAM_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+			 [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

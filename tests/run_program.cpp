@@ -4,18 +4,16 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <csignal>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 std::string write_temp_file(const std::string& data)
 {
@@ -75,7 +73,7 @@ static void drain(int out_fd, int err_fd, run_result* result)
 }
 
 run_result run_program(const std::string& program, const std::string& stdin_path,
-                       output_to stdout_mode)
+		       output_to stdout_mode)
 {
 	run_result result{"", "", -1, 0};
 	int out_pipe[2] = {-1, -1};
