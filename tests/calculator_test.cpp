@@ -156,6 +156,8 @@ TEST_P(CalculatorStreams, ReportsAFailedReadOrWrite)
 	const std::string input =
 		c.input_is_directory ? testing::TempDir() : write_temp_file(c.input);
 	const run_result r = run_program(RPN_CALCULATOR, input, c.out);
+	if (!c.input_is_directory)
+		std::filesystem::remove(input);
 	EXPECT_EQ(r.out, c.expected_out);
 	EXPECT_EQ(r.err, c.expected_err);
 	EXPECT_EQ(r.status, c.status);
@@ -169,19 +171,23 @@ INSTANTIATE_TEST_SUITE_P(Streams, CalculatorStreams, testing::ValuesIn(STREAM_CA
 TEST(CalculatorLongRun, EndsNormallyInConstantMemory)
 {
 	const int rounds = 1000000;
+	const std::string round_output = "1.00 3.00 \n4.00 \n4.00 3.00 \n1.00 \n";
 	std::string input = "1\n";
 	input.reserve(8 * rounds + 2);
 	for (int i = 0; i < rounds; i++)
 		input += "3\n+\n3\n-\n";
 
-	const run_result short_run = run_program(RPN_CALCULATOR, write_temp_file("1\n3\n+\n"));
-	const run_result long_run = run_program(RPN_CALCULATOR, write_temp_file(input));
+	const std::string short_input = write_temp_file("1\n3\n+\n");
+	const std::string long_input = write_temp_file(input);
+	const run_result short_run = run_program(RPN_CALCULATOR, short_input);
+	const run_result long_run = run_program(RPN_CALCULATOR, long_input);
+	std::filesystem::remove(short_input);
+	std::filesystem::remove(long_input);
 
-	const std::string tail = "1.00 3.00 \n4.00 \n4.00 3.00 \n1.00 \nno input\n";
+	const std::string tail = round_output + "no input\n";
 	ASSERT_GE(long_run.out.size(), tail.size());
 	EXPECT_EQ(long_run.out.substr(long_run.out.size() - tail.size()), tail);
-	EXPECT_EQ(long_run.out.size(),
-		  6 + rounds * std::string("1.00 3.00 \n4.00 \n4.00 3.00 \n1.00 \n").size() + 9);
+	EXPECT_EQ(long_run.out.size(), 6 + rounds * round_output.size() + 9);
 	EXPECT_EQ(long_run.err, "");
 	EXPECT_EQ(long_run.status, 0);
 	// Leave room for page-sized noise, not for anything that grows with input.
