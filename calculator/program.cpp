@@ -98,25 +98,33 @@ static const char* evaluate_line(stack* stack, const char* line, float* value)
 	}
 }
 
-// A run whose input or output failed must not end with status 0, or a
-// script would take what it got for the whole result. Output is checked
-// after a flush, since a failed write may have waited in the buffer.
-static int report_stream_errors(int read_error)
+// errno names the cause of a write that has just failed, unless a later call
+// cleared it; then there is nothing better to say than EIO.
+static int write_cause()
 {
-	int status = 0;
-	if (read_error != 0) {
+	return errno != 0 ? errno : EIO;
+}
+
+// A run whose input or output failed must not end with status 0, or a
+// script would take what it got for the whole result.
+static int report_stream_errors(int read_error, int write_error)
+{
+	if (read_error != 0)
 		std::fprintf(stderr, "rpn-calculator: read error: %s\n", std::strerror(read_error));
-		status = 1;
-	}
+	if (write_error != 0)
+		std::fprintf(stderr, "rpn-calculator: write error: %s\n", std::strerror(write_error));
+	return read_error != 0 || write_error != 0 ? 1 : 0;
+}
+
+// Writes the message that ends the run. The flush shows whether output
+// that waited in the buffer could be written.
+static int end_run(const char* message, int read_error)
+{
+	int write_error = 0;
 	errno = 0;
-	if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-		// A write that failed earlier leaves only the error flag behind.
-		const int write_error = errno != 0 ? errno : EIO;
-		std::fprintf(stderr, "rpn-calculator: write error: %s\n",
-			     std::strerror(write_error));
-		status = 1;
-	}
-	return status;
+	if (std::puts(message) == EOF || std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+		write_error = write_cause();
+	return report_stream_errors(read_error, write_error);
 }
 
 int main()
@@ -136,13 +144,15 @@ int main()
 		// find the stack full.
 		if (message == nullptr && stack.size == STACK_SIZE)
 			message = "stack overflow";
-		if (message != nullptr) {
-			std::puts(message);
-			return report_stream_errors(read_error);
-		}
+		if (message != nullptr)
+			return end_run(message, read_error);
 
 		push_stack(&stack, value);
 		print_stack(&stack);
-		std::putchar('\n');
+		// Once a write has failed, nothing more reaches the reader: stop
+		// now rather than read the rest of the input. On a terminal the
+		// newline is what writes the line.
+		if (std::putchar('\n') == EOF || std::ferror(stdout) != 0)
+			return report_stream_errors(0, write_cause());
 	}
 }

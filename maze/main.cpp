@@ -17,14 +17,17 @@ void print_solution(const char* matrix, int sz)
 	}
 }
 
-// Output that could not be written must not end with status 0. It is
-// checked after a flush, since a failed write may have waited in the buffer.
+// Output that could not be written must not end with status 0. On a
+// terminal every line is written at its newline, and a write that failed
+// there leaves only the error flag and errno behind; output that waited in
+// the buffer fails in the flush instead.
 static int report_write_error()
 {
-	errno = 0;
-	if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
-		return 0;
-	// A write that failed earlier leaves only the error flag behind.
+	if (std::ferror(stdout) == 0) {
+		errno = 0;
+		if (std::fflush(stdout) == 0)
+			return 0;
+	}
 	const int write_error = errno != 0 ? errno : EIO;
 	std::fprintf(stderr, "maze-solver: write error: %s\n", std::strerror(write_error));
 	return 1;
@@ -56,6 +59,8 @@ int main()
 				maze[i * SIZE + j] = 'x';
 
 	const int r = solve_maze(maze, SIZE);
+	// From here on errno can only be set by a write that failed.
+	errno = 0;
 	if (r == 0)
 		std::puts("Nenasiel som riesenie");
 	print_solution(maze, SIZE);

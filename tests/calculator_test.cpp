@@ -119,28 +119,39 @@ const std::string MANY_TOKENS = "1\n" + [] {
 struct stream_case {
 	const char* name;
 	std::string input;
+	std::string repeat; // then this, over and over, through a pipe
 	bool input_is_directory;
+	const char* buffering; // "line" or "none"; fully buffered when null
 	output_to out;
 	std::string expected_out;
 	std::string expected_err;
 	int status;
 };
 
+const std::string FULL = "rpn-calculator: write error: No space left on device\n";
+const std::string CLOSED = "rpn-calculator: write error: Bad file descriptor\n";
+
+// The endless cases end only if the program stops at the first failed write.
 const stream_case STREAM_CASES[] = {
-	{"full_output", "3\n", false, output_to::dev_full, "",
-	 "rpn-calculator: write error: No space left on device\n", 1},
-	{"full_output_after_many_lines", MANY_TOKENS, false, output_to::dev_full, "",
-	 "rpn-calculator: write error: No space left on device\n", 1},
-	{"closed_output", "3\n", false, output_to::closed, "",
-	 "rpn-calculator: write error: Bad file descriptor\n", 1},
-	{"broken_pipe_ends_on_sigpipe", MANY_TOKENS, false, output_to::broken, "", "",
+	{"full_output", "3\n", "", false, nullptr, output_to::dev_full, "", FULL, 1},
+	{"full_output_line_buffered", "3\n", "", false, "line", output_to::dev_full, "", FULL, 1},
+	{"full_output_unbuffered", "3\n", "", false, "none", output_to::dev_full, "", FULL, 1},
+	{"full_output_of_the_message_alone_line_buffered", "", "", false, "line",
+	 output_to::dev_full, "", FULL, 1},
+	{"full_output_after_many_lines", MANY_TOKENS, "", false, nullptr, output_to::dev_full, "",
+	 FULL, 1},
+	{"full_output_endless_input", "1\n", "3\n+\n", false, nullptr, output_to::dev_full, "",
+	 FULL, 1},
+	{"full_output_endless_input_line_buffered", "1\n", "3\n+\n", false, "line",
+	 output_to::dev_full, "", FULL, 1},
+	{"closed_output", "3\n", "", false, nullptr, output_to::closed, "", CLOSED, 1},
+	{"closed_output_unbuffered", "3\n", "", false, "none", output_to::closed, "", CLOSED, 1},
+	{"broken_pipe_ends_on_sigpipe", MANY_TOKENS, "", false, nullptr, output_to::broken, "", "",
 	 128 + SIGPIPE},
-	{"directory_input", "", true, output_to::pipe, "no input\n",
+	{"directory_input", "", "", true, nullptr, output_to::pipe, "no input\n",
 	 "rpn-calculator: read error: Is a directory\n", 1},
-	{"directory_input_and_full_output", "", true, output_to::dev_full, "",
-	 "rpn-calculator: read error: Is a directory\n"
-	 "rpn-calculator: write error: No space left on device\n",
-	 1},
+	{"directory_input_and_full_output", "", "", true, nullptr, output_to::dev_full, "",
+	 "rpn-calculator: read error: Is a directory\n" + FULL, 1},
 };
 
 void PrintTo(const stream_case& c, std::ostream* os)
@@ -155,7 +166,9 @@ TEST_P(CalculatorStreams, ReportsAFailedReadOrWrite)
 	const stream_case& c = GetParam();
 	const std::string input =
 		c.input_is_directory ? testing::TempDir() : write_temp_file(c.input);
-	const run_result r = run_program(RPN_CALCULATOR, input, c.out);
+	const char* program = c.buffering == nullptr ? RPN_CALCULATOR : RPN_CALCULATOR_BUFFERING;
+	const run_result r =
+		run_program(program, input, {.out = c.out, .argument = c.buffering, .repeat = c.repeat});
 	if (!c.input_is_directory)
 		std::filesystem::remove(input);
 	EXPECT_EQ(r.out, c.expected_out);

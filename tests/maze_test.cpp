@@ -10,6 +10,7 @@
 #include <deque>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The program's own main would clash with GoogleTest's.
@@ -233,26 +234,41 @@ TEST(PrintSolution, WritesEachCellAndASpaceARowPerLine)
 		  "  * * \n");
 }
 
-TEST(MazeSolver, WritesTheDrawnMazeWithoutAPath)
+// The drawn maze has no path; a search linked in its place finds one, so
+// that main's other branch is run too.
+TEST(MazeSolver, WritesTheGridAndAMessageOnlyWhenThereIsNoPath)
 {
-	const run_result r = run_program(MAZE_SOLVER, "/dev/null");
-	EXPECT_EQ(r.out, read_file(MAZE_SOLVER_OUT));
-	EXPECT_EQ(r.err, "");
-	EXPECT_EQ(r.status, 0);
+	const std::pair<const char*, const char*> runs[] = {
+		{MAZE_SOLVER, MAZE_SOLVER_OUT},
+		{MAZE_SOLVER_FOUND_PATH, FOUND_PATH_OUT},
+	};
+	for (const auto& [program, expected_out] : runs) {
+		SCOPED_TRACE(program);
+		const run_result r = run_program(program, "/dev/null");
+		EXPECT_EQ(r.out, read_file(expected_out));
+		EXPECT_EQ(r.err, "");
+		EXPECT_EQ(r.status, 0);
+	}
 }
 
 struct stream_case {
 	const char* name;
+	const char* buffering; // "line" or "none"; fully buffered when null
 	output_to out;
 	std::string expected_err;
 	int status;
 };
 
+const std::string FULL = "maze-solver: write error: No space left on device\n";
+const std::string CLOSED = "maze-solver: write error: Bad file descriptor\n";
+
 const stream_case STREAM_CASES[] = {
-	{"full_output", output_to::dev_full, "maze-solver: write error: No space left on device\n",
-	 1},
-	{"closed_output", output_to::closed, "maze-solver: write error: Bad file descriptor\n", 1},
-	{"broken_pipe_ends_on_sigpipe", output_to::broken, "", 128 + SIGPIPE},
+	{"full_output", nullptr, output_to::dev_full, FULL, 1},
+	{"full_output_line_buffered", "line", output_to::dev_full, FULL, 1},
+	{"full_output_unbuffered", "none", output_to::dev_full, FULL, 1},
+	{"closed_output", nullptr, output_to::closed, CLOSED, 1},
+	{"closed_output_unbuffered", "none", output_to::closed, CLOSED, 1},
+	{"broken_pipe_ends_on_sigpipe", nullptr, output_to::broken, "", 128 + SIGPIPE},
 };
 
 void PrintTo(const stream_case& c, std::ostream* os)
@@ -265,7 +281,9 @@ class MazeSolverStreams : public testing::TestWithParam<stream_case> {};
 TEST_P(MazeSolverStreams, ReportsAFailedWrite)
 {
 	const stream_case& c = GetParam();
-	const run_result r = run_program(MAZE_SOLVER, "/dev/null", c.out);
+	const char* program = c.buffering == nullptr ? MAZE_SOLVER : MAZE_SOLVER_BUFFERING;
+	const run_result r =
+		run_program(program, "/dev/null", {.out = c.out, .argument = c.buffering});
 	EXPECT_EQ(r.err, c.expected_err);
 	EXPECT_EQ(r.status, c.status);
 }

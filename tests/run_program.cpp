@@ -13,6 +13,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 std::string write_temp_file(const std::string& data)
@@ -42,22 +43,69 @@ std::string read_file(const std::string& path)
 	return text.str();
 }
 
-// Reads both pipes together until both are closed, so that a child that
-// fills one of them never blocks while we wait on the other.
-static void drain(int out_fd, int err_fd, run_result* result)
+// Standard input fed through a pipe: the rest of data, then chunk forever.
+struct feed {
+	int fd;
+	std::string data;
+	std::size_t done;
+	std::string chunk;
+};
+
+// Writes what the pipe takes now; closes it once the child stops reading.
+static void write_feed(feed* in)
 {
-	std::array<pollfd, 2> fds = {{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}};
+	if (in->done == in->data.size()) {
+		in->data = in->chunk;
+		in->done = 0;
+	}
+	const ssize_t n = write(in->fd, in->data.data() + in->done, in->data.size() - in->done);
+	if (n > 0)
+		in->done += static_cast<std::size_t>(n);
+	else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+		close(in->fd);
+		in->fd = -1;
+	}
+}
+
+static int milliseconds_left(const timespec& deadline)
+{
+	timespec now{};
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	const long left = (deadline.tv_sec - now.tv_sec) * 1000 +
+			  (deadline.tv_nsec - now.tv_nsec) / 1000000;
+	return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Reads both pipes together until both are closed, so that a child that
+// fills one of them never blocks while we wait on the other, and feeds its
+// standard input meanwhile. A child past the time limit is killed.
+static void drain(pid_t pid, int out_fd, int err_fd, feed* in, run_result* result)
+{
+	std::array<pollfd, 3> fds = {
+		{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in->fd, POLLOUT, 0}}};
 	std::array<std::string*, 2> sinks = {&result->out, &result->err};
 	std::array<char, 65536> buffer{};
+	timespec deadline{};
+	clock_gettime(CLOCK_MONOTONIC, &deadline);
+	deadline.tv_sec += TIME_LIMIT_SECONDS;
+	bool killed = false;
 	int open_fds = (out_fd >= 0) + (err_fd >= 0);
 	while (open_fds > 0) {
-		if (poll(fds.data(), fds.size(), -1) < 0) {
+		fds[2].fd = in->fd;
+		const int ready = poll(fds.data(), fds.size(), killed ? -1 : milliseconds_left(deadline));
+		if (ready < 0) {
 			if (errno == EINTR)
 				continue;
 			ADD_FAILURE() << "poll: " << std::strerror(errno);
-			return;
+			break;
 		}
-		for (std::size_t i = 0; i < fds.size(); i++) {
+		if (ready == 0) {
+			ADD_FAILURE() << "still running after " << TIME_LIMIT_SECONDS << " s: killed";
+			kill(pid, SIGKILL);
+			killed = true;
+			continue;
+		}
+		for (std::size_t i = 0; i < sinks.size(); i++) {
 			if (fds[i].fd < 0 || fds[i].revents == 0)
 				continue;
 			const ssize_t n = read(fds[i].fd, buffer.data(), buffer.size());
@@ -69,29 +117,61 @@ static void drain(int out_fd, int err_fd, run_result* result)
 				open_fds--;
 			}
 		}
+		if (in->fd >= 0 && fds[2].revents != 0)
+			write_feed(in);
+	}
+	if (in->fd >= 0) {
+		close(in->fd);
+		in->fd = -1;
 	}
 }
 
+// Opens the child's standard input: the file itself, or a pipe that feeds
+// its text and then options.repeat over and over.
+static bool open_input(const std::string& stdin_path, const run_options& options,
+		       posix_spawn_file_actions_t* actions, feed* in, int* child_end)
+{
+	if (options.repeat.empty()) {
+		posix_spawn_file_actions_addopen(actions, 0, stdin_path.c_str(), O_RDONLY, 0);
+		return true;
+	}
+	int in_pipe[2] = {-1, -1};
+	if (pipe2(in_pipe, O_CLOEXEC) != 0)
+		return false;
+	fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+	posix_spawn_file_actions_adddup2(actions, in_pipe[0], 0);
+	*child_end = in_pipe[0];
+	in->fd = in_pipe[1];
+	in->data = read_file(stdin_path);
+	while (in->chunk.size() < 65536)
+		in->chunk += options.repeat;
+	return true;
+}
+
 run_result run_program(const std::string& program, const std::string& stdin_path,
-		       output_to stdout_mode)
+		       const run_options& options)
 {
 	run_result result{"", "", -1, 0};
 	int out_pipe[2] = {-1, -1};
 	int err_pipe[2] = {-1, -1};
+	int in_child_end = -1;
+	feed in{-1, "", 0, ""};
+	const output_to stdout_mode = options.out;
 	const bool out_is_pipe = stdout_mode == output_to::pipe || stdout_mode == output_to::broken;
-	if ((out_is_pipe && pipe2(out_pipe, O_CLOEXEC) != 0) || pipe2(err_pipe, O_CLOEXEC) != 0) {
+
+	// The pipes are close-on-exec; dup2 gives the child its own copies.
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	if ((out_is_pipe && pipe2(out_pipe, O_CLOEXEC) != 0) || pipe2(err_pipe, O_CLOEXEC) != 0 ||
+	    !open_input(stdin_path, options, &actions, &in, &in_child_end)) {
 		ADD_FAILURE() << "pipe: " << std::strerror(errno);
+		posix_spawn_file_actions_destroy(&actions);
 		return result;
 	}
 	if (stdout_mode == output_to::broken) {
 		close(out_pipe[0]);
 		out_pipe[0] = -1;
 	}
-
-	// The pipes are close-on-exec; dup2 gives the child its own copies.
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 0, stdin_path.c_str(), O_RDONLY, 0);
 	switch (stdout_mode) {
 	case output_to::pipe:
 	case output_to::broken:
@@ -106,44 +186,62 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 	}
 	posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
 
-	// An ignored SIGPIPE would be inherited; the child gets the default,
-	// as it would from a shell.
+	// Test runners may ignore or block SIGPIPE, and a child inherits both
+	// unless told otherwise. This process does both while it starts the
+	// child, so that every run checks that the child starts as it would
+	// from a shell: SIGPIPE's default action, no signal blocked. It ignores
+	// SIGPIPE until the child has ended, so that feeding a child that has
+	// stopped reading gives EPIPE. (A blocked signal is kept pending even
+	// when ignored, so the mask is restored before anything is written.)
+	sigset_t pipe_signal;
+	sigemptyset(&pipe_signal);
+	sigaddset(&pipe_signal, SIGPIPE);
+	struct sigaction ignore = {};
+	ignore.sa_handler = SIG_IGN;
+	struct sigaction old_action = {};
+	sigaction(SIGPIPE, &ignore, &old_action);
+	sigset_t old_mask;
+	pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
+
 	posix_spawnattr_t attributes;
 	posix_spawnattr_init(&attributes);
-	sigset_t default_signals;
-	sigemptyset(&default_signals);
-	sigaddset(&default_signals, SIGPIPE);
-	posix_spawnattr_setsigdefault(&attributes, &default_signals);
-	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+	sigset_t no_signals;
+	sigemptyset(&no_signals);
+	posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+	posix_spawnattr_setsigmask(&attributes, &no_signals);
+	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
 	std::string name = program;
-	char* argv[] = {name.data(), nullptr};
+	std::string argument = options.argument != nullptr ? options.argument : "";
+	char* argv[] = {name.data(), options.argument != nullptr ? argument.data() : nullptr,
+			nullptr};
 	pid_t pid = 0;
 	const int spawn_error =
 		posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+	pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
 	posix_spawn_file_actions_destroy(&actions);
 	posix_spawnattr_destroy(&attributes);
-	for (const int fd : {out_pipe[1], err_pipe[1]})
+	for (const int fd : {out_pipe[1], err_pipe[1], in_child_end})
 		if (fd >= 0)
 			close(fd);
 	if (spawn_error != 0) {
 		ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawn_error);
-		for (const int fd : {out_pipe[0], err_pipe[0]})
+		for (const int fd : {out_pipe[0], err_pipe[0], in.fd})
 			if (fd >= 0)
 				close(fd);
-		return result;
+	} else {
+		drain(pid, out_pipe[0], err_pipe[0], &in, &result);
+		int status = 0;
+		rusage usage{};
+		while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+		}
+		if (WIFEXITED(status))
+			result.status = WEXITSTATUS(status);
+		else if (WIFSIGNALED(status))
+			result.status = 128 + WTERMSIG(status);
+		result.max_rss_kib = usage.ru_maxrss;
 	}
 
-	drain(out_pipe[0], err_pipe[0], &result);
-
-	int status = 0;
-	rusage usage{};
-	while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-	}
-	if (WIFEXITED(status))
-		result.status = WEXITSTATUS(status);
-	else if (WIFSIGNALED(status))
-		result.status = 128 + WTERMSIG(status);
-	result.max_rss_kib = usage.ru_maxrss;
+	sigaction(SIGPIPE, &old_action, nullptr);
 	return result;
 }

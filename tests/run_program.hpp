@@ -10,6 +10,17 @@ enum class output_to {
 	broken,   // a pipe whose reading end is already closed
 };
 
+struct run_options {
+	output_to out = output_to::pipe;
+	const char* argument = nullptr; // the child's one argument, if any
+	// When set, standard input is a pipe that gets the text of the input
+	// file and then this, over and over, until the child stops reading.
+	std::string repeat{};
+};
+
+// A child still running after this long is killed, and the test fails.
+constexpr int TIME_LIMIT_SECONDS = 60;
+
 struct run_result {
 	std::string out;
 	std::string err;
@@ -20,10 +31,10 @@ struct run_result {
 // Writes data to a new file under the test's temporary folder; returns its path.
 std::string write_temp_file(const std::string& data);
 
-// Starts program with no arguments and the file at stdin_path as standard
-// input, standard output as asked and standard error captured, and waits for it.
+// Starts program with the file at stdin_path as standard input, standard
+// output as asked and standard error captured, and waits for it.
 run_result run_program(const std::string& program, const std::string& stdin_path,
-		       output_to stdout_mode = output_to::pipe);
+		       const run_options& options = {});
 
 // Reads a whole file; fails the current test when it cannot.
 std::string read_file(const std::string& path);
