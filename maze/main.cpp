@@ -19,8 +19,8 @@ void print_solution(const char* matrix, int sz)
 
 // Output that could not be written must not end with status 0. On a
 // terminal every line is written at its newline, and a write that failed
-// there leaves only the error flag and errno behind; output that waited in
-// the buffer fails in the flush instead.
+// there leaves only the error flag and its errno behind; output that waited
+// in the buffer fails in the flush instead.
 static int report_write_error()
 {
 	if (std::ferror(stdout) == 0) {
@@ -59,8 +59,6 @@ int main()
 				maze[i * SIZE + j] = 'x';
 
 	const int r = solve_maze(maze, SIZE);
-	// From here on errno can only be set by a write that failed.
-	errno = 0;
 	if (r == 0)
 		std::puts("Nenasiel som riesenie");
 	print_solution(maze, SIZE);
