@@ -112,7 +112,8 @@ static int report_stream_errors(int read_error, int write_error)
 	if (read_error != 0)
 		std::fprintf(stderr, "rpn-calculator: read error: %s\n", std::strerror(read_error));
 	if (write_error != 0)
-		std::fprintf(stderr, "rpn-calculator: write error: %s\n", std::strerror(write_error));
+		std::fprintf(stderr, "rpn-calculator: write error: %s\n",
+			     std::strerror(write_error));
 	return read_error != 0 || write_error != 0 ? 1 : 0;
 }
 

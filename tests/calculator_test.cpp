@@ -167,8 +167,8 @@ TEST_P(CalculatorStreams, ReportsAFailedReadOrWrite)
 	const std::string input =
 		c.input_is_directory ? testing::TempDir() : write_temp_file(c.input);
 	const char* program = c.buffering == nullptr ? RPN_CALCULATOR : RPN_CALCULATOR_BUFFERING;
-	const run_result r =
-		run_program(program, input, {.out = c.out, .argument = c.buffering, .repeat = c.repeat});
+	const run_result r = run_program(
+		program, input, {.out = c.out, .argument = c.buffering, .repeat = c.repeat});
 	if (!c.input_is_directory)
 		std::filesystem::remove(input);
 	EXPECT_EQ(r.out, c.expected_out);

@@ -71,8 +71,8 @@ static int milliseconds_left(const timespec& deadline)
 {
 	timespec now{};
 	clock_gettime(CLOCK_MONOTONIC, &now);
-	const long left = (deadline.tv_sec - now.tv_sec) * 1000 +
-			  (deadline.tv_nsec - now.tv_nsec) / 1000000;
+	const long left =
+		(deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
 	return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -92,7 +92,8 @@ static void drain(pid_t pid, int out_fd, int err_fd, feed* in, run_result* resul
 	int open_fds = (out_fd >= 0) + (err_fd >= 0);
 	while (open_fds > 0) {
 		fds[2].fd = in->fd;
-		const int ready = poll(fds.data(), fds.size(), killed ? -1 : milliseconds_left(deadline));
+		const int ready =
+			poll(fds.data(), fds.size(), killed ? -1 : milliseconds_left(deadline));
 		if (ready < 0) {
 			if (errno == EINTR)
 				continue;
@@ -100,7 +101,8 @@ static void drain(pid_t pid, int out_fd, int err_fd, feed* in, run_result* resul
 			break;
 		}
 		if (ready == 0) {
-			ADD_FAILURE() << "still running after " << TIME_LIMIT_SECONDS << " s: killed";
+			ADD_FAILURE()
+				<< "still running after " << TIME_LIMIT_SECONDS << " s: killed";
 			kill(pid, SIGKILL);
 			killed = true;
 			continue;
