@@ -118,12 +118,13 @@ static int report_stream_errors(int read_error, int write_error)
 }
 
 // Writes the message that ends the run. The flush shows whether output
-// that waited in the buffer could be written.
+// that waited in the buffer could be written; a failure before it has
+// already ended the run after its stack line.
 static int end_run(const char* message, int read_error)
 {
 	int write_error = 0;
 	errno = 0;
-	if (std::puts(message) == EOF || std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+	if (std::puts(message) == EOF || std::fflush(stdout) != 0)
 		write_error = write_cause();
 	return report_stream_errors(read_error, write_error);
 }
