@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,33 @@ TEST_P(Calculator, WritesExactlyTheExpectedOutput)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Calculator, testing::ValuesIn(case_names()),
 			 [](const auto& info) { return info.param; });
+
+// A NaN that arithmetic makes from operands that are not NaN has the
+// processor's own sign: x86 sets it, arm64 does not.
+std::string made_nan()
+{
+#if defined(__x86_64__) || defined(__i386__)
+	return "-nan";
+#elif defined(__aarch64__)
+	return "nan";
+#else
+	volatile float inf = std::numeric_limits<float>::infinity();
+	std::array<char, 16> text{};
+	std::snprintf(text.data(), text.size(), "%.2f", static_cast<double>(inf - inf));
+	return text.data();
+#endif
+}
+
+TEST(CalculatorNan, AMadeNanHasTheProcessorsSign)
+{
+	const std::string input = write_temp_file("inf\n inf\n-\n0\ninf\n*\n");
+	const run_result r = run_program(RPN_CALCULATOR, input);
+	std::filesystem::remove(input);
+	const std::string nan = made_nan();
+	EXPECT_EQ(r.out, "inf \ninf inf \n" + nan + " \n" + nan + " 0.00 \n" + nan +
+				 " 0.00 inf \n" + nan + " " + nan + " \nno input\n");
+	EXPECT_EQ(r.status, 0);
+}
 
 // Many tokens make sure that output waiting in the buffer when the stream
 // broke is reported too, not only a failure at the last flush.

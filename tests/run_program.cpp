@@ -1,5 +1,7 @@
 #include "run_program.hpp"
 
+#include "emulator.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 std::string write_temp_file(const std::string& data)
 {
@@ -213,13 +216,19 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 	posix_spawnattr_setsigmask(&attributes, &no_signals);
 	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-	std::string name = program;
-	std::string argument = options.argument != nullptr ? options.argument : "";
-	char* argv[] = {name.data(), options.argument != nullptr ? argument.data() : nullptr,
-			nullptr};
+	// The emulator of a cross build, if any, starts the program. posix_spawn
+	// takes char* arguments but does not change them.
+	std::vector<char*> argv;
+	for (const char* word : EMULATOR)
+		if (word != nullptr)
+			argv.push_back(const_cast<char*>(word));
+	argv.push_back(const_cast<char*>(program.c_str()));
+	if (options.argument != nullptr)
+		argv.push_back(const_cast<char*>(options.argument));
+	argv.push_back(nullptr);
 	pid_t pid = 0;
 	const int spawn_error =
-		posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+		posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
 	pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
 	posix_spawn_file_actions_destroy(&actions);
 	posix_spawnattr_destroy(&attributes);
@@ -227,7 +236,7 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 		if (fd >= 0)
 			close(fd);
 	if (spawn_error != 0) {
-		ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawn_error);
+		ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawn_error);
 		for (const int fd : {out_pipe[0], err_pipe[0], in.fd})
 			if (fd >= 0)
 				close(fd);
