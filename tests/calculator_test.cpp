@@ -159,6 +159,7 @@ struct stream_case {
 
 const std::string FULL = "rpn-calculator: write error: No space left on device\n";
 const std::string CLOSED = "rpn-calculator: write error: Bad file descriptor\n";
+const std::string SEALED = "rpn-calculator: write error: Operation not permitted\n";
 
 // The endless cases end only if the program stops at the first failed write.
 const stream_case STREAM_CASES[] = {
@@ -175,6 +176,7 @@ const stream_case STREAM_CASES[] = {
 	 output_to::dev_full, "", FULL, 1},
 	{"closed_output", "3\n", "", false, nullptr, output_to::closed, "", CLOSED, 1},
 	{"closed_output_unbuffered", "3\n", "", false, "none", output_to::closed, "", CLOSED, 1},
+	{"sealed_output", "3\n", "", false, nullptr, output_to::sealed, "", SEALED, 1},
 	{"broken_pipe_ends_on_sigpipe", MANY_TOKENS, "", false, nullptr, output_to::broken, "", "",
 	 128 + SIGPIPE},
 	{"directory_input", "", "", true, nullptr, output_to::pipe, "no input\n",
@@ -207,6 +209,69 @@ TEST_P(CalculatorStreams, ReportsAFailedReadOrWrite)
 
 INSTANTIATE_TEST_SUITE_P(Streams, CalculatorStreams, testing::ValuesIn(STREAM_CASES),
 			 [](const auto& info) { return std::string(info.param.name); });
+
+// A file on standard input is left just after the line that ended the run,
+// so that whatever follows can still be read from it.
+struct input_left_case {
+	const char* name;
+	std::string input;
+	const char* buffering; // "line" or "none"; fully buffered when null
+	output_to out;
+	long offset;
+};
+
+const std::string ENDLESS_SUMS = "1\n" + [] {
+	std::string text;
+	for (int i = 0; i < 5000; i++)
+		text += "3\n+\n";
+	return text;
+}();
+
+const input_left_case INPUT_LEFT_CASES[] = {
+	{"end_of_input", "1\n2\n", nullptr, output_to::pipe, 4},
+	{"empty_line", "1\n\n2\n", nullptr, output_to::pipe, 3},
+	{"bad_input", "1\nabc\n2\n", nullptr, output_to::pipe, 6},
+	{"division_by_zero", "1\n0\n/\n5\n", nullptr, output_to::pipe, 6},
+	{"stack_underflow", "1\n+\n5\n", nullptr, output_to::pipe, 4},
+	// Line buffered or unbuffered, the first stack line is written at once
+	// and fails.
+	{"full_output_line_buffered", ENDLESS_SUMS, "line", output_to::dev_full, 2},
+	{"full_output_unbuffered", ENDLESS_SUMS, "none", output_to::dev_full, 2},
+};
+
+void PrintTo(const input_left_case& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class CalculatorInputLeft : public testing::TestWithParam<input_left_case> {};
+
+TEST_P(CalculatorInputLeft, IsJustAfterTheLineThatEndedTheRun)
+{
+	const input_left_case& c = GetParam();
+	const std::string input = write_temp_file(c.input);
+	const char* program = c.buffering == nullptr ? RPN_CALCULATOR : RPN_CALCULATOR_BUFFERING;
+	const run_result r = run_program(program, input, {.out = c.out, .argument = c.buffering});
+	std::filesystem::remove(input);
+	EXPECT_EQ(r.input_offset, c.offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CalculatorInputLeft, testing::ValuesIn(INPUT_LEFT_CASES),
+			 [](const auto& info) { return std::string(info.param.name); });
+
+// Fully buffered, the first write comes only when the buffer is full, some
+// hundred lines in; the run must stop at the line whose output then failed
+// and read no further.
+TEST(CalculatorInputLeft, FullyBufferedStopsAtTheLineWhoseOutputFailed)
+{
+	const std::string input = write_temp_file(ENDLESS_SUMS);
+	const run_result r = run_program(RPN_CALCULATOR, input, {.out = output_to::dev_full});
+	std::filesystem::remove(input);
+	EXPECT_EQ(r.status, 1);
+	ASSERT_GT(r.input_offset, 0);
+	ASSERT_LT(r.input_offset, static_cast<long>(ENDLESS_SUMS.size()) / 4);
+	EXPECT_EQ(ENDLESS_SUMS[static_cast<std::size_t>(r.input_offset) - 1], '\n');
+}
 
 // Millions of tokens, the stack going up and down between one and two
 // values: the run must finish normally, in no more memory than a short one.

@@ -20,8 +20,8 @@
 
 namespace {
 
-// A grid is held in a vector of exactly its size, so that a sanitizer build
-// catches any read or write outside it.
+// A grid is held in a vector that ends where it does, so that a sanitizer
+// build catches any read or write outside it.
 std::vector<char> grid_of(const std::string& cells)
 {
 	return {cells.begin(), cells.end()};
@@ -108,11 +108,16 @@ class Search : public testing::TestWithParam<search_case> {};
 TEST_P(Search, GivesTheResultAndLeavesTheGrid)
 {
 	const search_case& c = GetParam();
-	std::vector<char> grid = grid_of(c.before);
-	const int result = c.journey == 0 ? solve_maze(grid.data(), c.size)
-					  : paths(grid.data(), c.journey, c.size);
+	// Open cells on either side of the grid, more than a row of it: a search
+	// that steps off the grid finds them open and goes on, which shows in the
+	// result or the cells. A sanitizer build catches anything further out.
+	const std::string guard(8, ' ');
+	std::vector<char> cells = grid_of(guard + c.before + guard);
+	char* grid = cells.data() + guard.size();
+	const int result =
+		c.journey == 0 ? solve_maze(grid, c.size) : paths(grid, c.journey, c.size);
 	EXPECT_EQ(result, c.result);
-	EXPECT_EQ(text_of(grid), c.after);
+	EXPECT_EQ(text_of(cells), guard + c.after + guard);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, Search, testing::ValuesIn(SEARCH_CASES),
@@ -261,6 +266,7 @@ struct stream_case {
 
 const std::string FULL = "maze-solver: write error: No space left on device\n";
 const std::string CLOSED = "maze-solver: write error: Bad file descriptor\n";
+const std::string SEALED = "maze-solver: write error: Operation not permitted\n";
 
 const stream_case STREAM_CASES[] = {
 	{"full_output", nullptr, output_to::dev_full, FULL, 1},
@@ -268,6 +274,7 @@ const stream_case STREAM_CASES[] = {
 	{"full_output_unbuffered", "none", output_to::dev_full, FULL, 1},
 	{"closed_output", nullptr, output_to::closed, CLOSED, 1},
 	{"closed_output_unbuffered", "none", output_to::closed, CLOSED, 1},
+	{"sealed_output", nullptr, output_to::sealed, SEALED, 1},
 	{"broken_pipe_ends_on_sigpipe", nullptr, output_to::broken, "", 128 + SIGPIPE},
 };
 

@@ -8,6 +8,7 @@ enum class output_to {
 	dev_full, // every write fails with ENOSPC
 	closed,   // fd 1 is not open at all
 	broken,   // a pipe whose reading end is already closed
+	sealed,   // a file sealed against writes: every write fails with EPERM
 };
 
 struct run_options {
@@ -24,8 +25,9 @@ constexpr int TIME_LIMIT_SECONDS = 60;
 struct run_result {
 	std::string out;
 	std::string err;
-	int status;       // exit status, or 128 + the signal that ended it
-	long max_rss_kib; // peak resident memory of the child
+	int status;        // exit status, or 128 + the signal that ended it
+	long max_rss_kib;  // peak resident memory of the child
+	long input_offset; // where a file on standard input was left; -1 for a pipe
 };
 
 // Writes data to a new file under the test's temporary folder; returns its path.
