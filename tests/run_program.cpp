@@ -132,17 +132,17 @@ static void drain(pid_t pid, int out_fd, int err_fd, feed* in, run_result* resul
 	}
 }
 
-// Opens the child's standard input: the file itself, opened here so that its
-// offset can be read once the child has ended, or a pipe that feeds its text
-// and then options.repeat over and over.
+// Opens the child's standard input: the file itself, opened here in *file so
+// that its offset can be read once the child has ended, or a pipe that feeds
+// its text and then options.repeat over and over.
 static bool open_input(const std::string& stdin_path, const run_options& options,
-		       posix_spawn_file_actions_t* actions, feed* in, int* child_end)
+		       posix_spawn_file_actions_t* actions, feed* in, int* child_end, int* file)
 {
 	if (options.repeat.empty()) {
-		*child_end = open(stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
-		if (*child_end < 0)
+		*file = open(stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
+		if (*file < 0)
 			return false;
-		posix_spawn_file_actions_adddup2(actions, *child_end, 0);
+		posix_spawn_file_actions_adddup2(actions, *file, 0);
 		return true;
 	}
 	int in_pipe[2] = {-1, -1};
@@ -165,6 +165,7 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 	int out_pipe[2] = {-1, -1};
 	int err_pipe[2] = {-1, -1};
 	int in_child_end = -1;
+	int in_file = -1;
 	int sealed_fd = -1;
 	feed in{-1, "", 0, ""};
 	const output_to stdout_mode = options.out;
@@ -174,7 +175,7 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	if ((out_is_pipe && pipe2(out_pipe, O_CLOEXEC) != 0) || pipe2(err_pipe, O_CLOEXEC) != 0 ||
-	    !open_input(stdin_path, options, &actions, &in, &in_child_end)) {
+	    !open_input(stdin_path, options, &actions, &in, &in_child_end, &in_file)) {
 		ADD_FAILURE() << "pipe or " << stdin_path << ": " << std::strerror(errno);
 		posix_spawn_file_actions_destroy(&actions);
 		return result;
@@ -244,15 +245,9 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 	pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
 	posix_spawn_file_actions_destroy(&actions);
 	posix_spawnattr_destroy(&attributes);
-	for (const int fd : {out_pipe[1], err_pipe[1], sealed_fd})
+	for (const int fd : {out_pipe[1], err_pipe[1], in_child_end, sealed_fd})
 		if (fd >= 0)
 			close(fd);
-	// The child shares the open file, and with it the offset; a pipe's end
-	// is closed now, so that the child sees the end of its input.
-	if (in_child_end >= 0 && !options.repeat.empty()) {
-		close(in_child_end);
-		in_child_end = -1;
-	}
 	if (spawn_error != 0) {
 		ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawn_error);
 		for (const int fd : {out_pipe[0], err_pipe[0], in.fd})
@@ -270,9 +265,10 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 			result.status = 128 + WTERMSIG(status);
 		result.max_rss_kib = usage.ru_maxrss;
 	}
-	if (in_child_end >= 0) {
-		result.input_offset = lseek(in_child_end, 0, SEEK_CUR);
-		close(in_child_end);
+	// The child shared the open file, and with it the offset.
+	if (in_file >= 0) {
+		result.input_offset = lseek(in_file, 0, SEEK_CUR);
+		close(in_file);
 	}
 
 	sigaction(SIGPIPE, &old_action, nullptr);
