@@ -7,6 +7,7 @@
 #undef NDEBUG
 #include <cassert>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,10 +33,18 @@ float pop_stack(stack* stack)
 	return stack->values[stack->size];
 }
 
+// A NaN is written from the float's own sign bit: widening it to double may
+// drop the sign, as RISC-V does, which gives the one positive NaN for any NaN
+// it converts. printf writes a NaN as "nan" or "-nan" whatever the precision.
 void print_stack(const stack* stack)
 {
-	for (int i = 0; i < stack->size; i++)
-		std::printf("%.2f ", static_cast<double>(stack->values[i]));
+	for (int i = 0; i < stack->size; i++) {
+		const float value = stack->values[i];
+		if (std::isnan(value))
+			std::printf("%s ", std::signbit(value) ? "-nan" : "nan");
+		else
+			std::printf("%.2f ", static_cast<double>(value));
+	}
 }
 
 // The buffer has room for 19 characters, but each read is limited to 18 so

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
+#include <bit>
+#include <cstdint>
 #include <csignal>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,6 +46,15 @@ TEST(Stack, PrintsEachValueWithTwoDecimalsAndASpace)
 	push_stack(&s, -0.0f);
 	push_stack(&s, 1.115f);
 	EXPECT_EQ(printed(&s), "3.00 4.50 -0.00 1.12 ");
+}
+
+// Each NaN is written with the sign bit it holds, payload or none.
+TEST(Stack, PrintsANaNWithItsOwnSign)
+{
+	stack s = {};
+	for (const std::uint32_t bits : {0x7fc00000U, 0xffc00000U, 0x7fc01234U, 0xffc01234U})
+		push_stack(&s, std::bit_cast<float>(bits));
+	EXPECT_EQ(printed(&s), "nan -nan nan -nan ");
 }
 
 TEST(Stack, PopsInReverseOrderUpToAFullStack)
@@ -109,30 +118,37 @@ TEST_P(Calculator, WritesExactlyTheExpectedOutput)
 INSTANTIATE_TEST_SUITE_P(Cases, Calculator, testing::ValuesIn(case_names()),
 			 [](const auto& info) { return info.param; });
 
-// A NaN that arithmetic makes from operands that are not NaN has the
-// processor's own sign: x86 sets it, arm64 does not.
-std::string made_nan()
+// A NaN that arithmetic makes from operands that are not NaN is the
+// processor's default NaN, whose sign each architecture's manual fixes: x86's
+// "floating-point indefinite" (SSE and x87 alike) has the sign set; the
+// default NaN of ARM (VFP, AArch64, and libgcc's soft float on armel),
+// POWER, z/Architecture and RISC-V (the canonical NaN) has it clear. Null on
+// a processor not known here.
+const char* made_nan()
 {
 #if defined(__x86_64__) || defined(__i386__)
 	return "-nan";
-#elif defined(__aarch64__)
+#elif defined(__aarch64__) || defined(__arm__) || defined(__powerpc64__) || \
+	defined(__s390x__) || defined(__riscv)
 	return "nan";
 #else
-	volatile float inf = std::numeric_limits<float>::infinity();
-	std::array<char, 16> text{};
-	std::snprintf(text.data(), text.size(), "%.2f", static_cast<double>(inf - inf));
-	return text.data();
+	return nullptr;
 #endif
 }
 
 TEST(CalculatorNan, AMadeNanHasTheProcessorsSign)
 {
+	const char* made = made_nan();
+	if (made == nullptr)
+		GTEST_SKIP() << "the sign of this processor's default NaN is not known here; "
+				"add it to made_nan() from its manual";
+	const std::string nan = made;
 	const std::string input = write_temp_file("inf\n inf\n-\n0\ninf\n*\n");
 	const run_result r = run_program(RPN_CALCULATOR, input);
 	std::filesystem::remove(input);
-	const std::string nan = made_nan();
-	EXPECT_EQ(r.out, "inf \ninf inf \n" + nan + " \n" + nan + " 0.00 \n" + nan +
-				 " 0.00 inf \n" + nan + " " + nan + " \nno input\n");
+	EXPECT_EQ("inf \ninf inf \n" + nan + " \n" + nan + " 0.00 \n" + nan + " 0.00 inf \n" +
+			  nan + " " + nan + " \nno input\n",
+		  r.out);
 	EXPECT_EQ(r.status, 0);
 }
 
