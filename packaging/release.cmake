@@ -1,27 +1,105 @@
-# The newest entry of packaging/changelog is this release: it must be of the
-# project's version, and its date, as YYYY-MM-DD in RELEASE_DATE, is the date
-# of the manual pages. A release then takes one edit of VERSION and a new
-# entry at the top of the changelog.
-file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog entry_line LIMIT_COUNT 1)
-if(NOT entry_line MATCHES "^${PROJECT_NAME} \\(([^)]*)\\) ")
-	message(FATAL_ERROR "packaging/changelog does not begin with an entry for ${PROJECT_NAME}")
+# The newest entry of packaging/changelog is this release. Configuring stops
+# unless that entry, from its first line to its closing " -- " line, is of
+# the project's version and dated in Debian's form with the right weekday;
+# its date, as YYYY-MM-DD in RELEASE_DATE, dates the manual pages. A release
+# then takes one edit of VERSION and a new entry at the top of the changelog.
+#
+# Run as a script, it checks the file CHANGELOG against VERSION and prints
+# RELEASE_DATE=YYYY-MM-DD:
+#   cmake -DCHANGELOG=FILE -DVERSION=1.2.3 -P packaging/release.cmake
+
+# Day of the week, 0 for Sunday, of a date in the Gregorian calendar
+# (Sakamoto's method).
+function(weekday year month day result)
+	set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+	math(EXPR index "${month} - 1")
+	list(GET offsets ${index} offset)
+	if(month LESS 3)
+		math(EXPR year "${year} - 1")
+	endif()
+	math(EXPR w "(${year} + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${offset} + ${day}) % 7")
+	set(${result} ${w} PARENT_SCOPE)
+endfunction()
+
+function(days_in_month year month result)
+	set(days 31 28 31 30 31 30 31 31 30 31 30 31)
+	math(EXPR index "${month} - 1")
+	list(GET days ${index} n)
+	math(EXPR by4 "${year} % 4")
+	math(EXPR by100 "${year} % 100")
+	math(EXPR by400 "${year} % 400")
+	if(month EQUAL 2 AND by4 EQUAL 0 AND (NOT by100 EQUAL 0 OR by400 EQUAL 0))
+		set(n 29)
+	endif()
+	set(${result} ${n} PARENT_SCOPE)
+endfunction()
+
+# Sets result to the newest entry's date as YYYY-MM-DD, or stops with a
+# message that names the file as name and says what is wrong.
+function(read_release file name package version result)
+	file(STRINGS ${file} lines)
+	set(header "")
+	set(trailer "")
+	foreach(line IN LISTS lines)
+		if(header STREQUAL "")
+			set(header "${line}")
+		elseif(line MATCHES "^ -- ")
+			set(trailer "${line}")
+			break()
+		elseif(line MATCHES "^[^ ]")
+			break() # the next entry's first line
+		endif()
+	endforeach()
+
+	if(NOT header MATCHES "^${package} \\(([^)]*)\\) [^;]+; urgency=[a-z]+")
+		message(FATAL_ERROR "${name}: the newest entry does not begin with "
+			"\"${package} (VERSION) DISTRIBUTION; urgency=URGENCY\"")
+	endif()
+	if(NOT CMAKE_MATCH_1 STREQUAL version)
+		message(FATAL_ERROR "${name}: the newest entry is of version ${CMAKE_MATCH_1}, "
+			"not ${version}; add an entry for ${version} at the top")
+	endif()
+	if(trailer STREQUAL "")
+		message(FATAL_ERROR "${name}: the newest entry, ${version}, has no closing line "
+			"\" -- NAME <EMAIL>  DATE\" before the next entry or the end")
+	endif()
+	set(days Sun Mon Tue Wed Thu Fri Sat)
+	set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+	list(JOIN days "|" day_names)
+	list(JOIN months "|" month_names)
+	if(NOT trailer MATCHES "^ -- [^<]+ <[^>]+>  (${day_names}), ([0-9][0-9]?) (${month_names}) ([0-9][0-9][0-9][0-9]) [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [+-][0-9][0-9][0-9][0-9]$")
+		message(FATAL_ERROR "${name}: the closing line of ${version} has no date in Debian's "
+			"form, as in \" -- NAME <EMAIL>  Thu, 24 Dec 2026 12:00:00 +0000\": "
+			"\"${trailer}\"")
+	endif()
+	set(day_name ${CMAKE_MATCH_1})
+	set(day ${CMAKE_MATCH_2})
+	list(FIND months ${CMAKE_MATCH_3} month)
+	math(EXPR month "${month} + 1")
+	set(year ${CMAKE_MATCH_4})
+
+	days_in_month(${year} ${month} last_day)
+	if(day LESS 1 OR day GREATER last_day)
+		message(FATAL_ERROR "${name}: the closing line of ${version} is dated on a day that "
+			"its month does not have: \"${trailer}\"")
+	endif()
+	weekday(${year} ${month} ${day} w)
+	list(GET days ${w} right_day_name)
+	if(NOT day_name STREQUAL right_day_name)
+		message(FATAL_ERROR "${name}: the closing line of ${version} says ${day_name}, but that "
+			"date is a ${right_day_name}: \"${trailer}\"")
+	endif()
+
+	string(REGEX REPLACE "^([0-9])$" "0\\1" month ${month})
+	string(REGEX REPLACE "^([0-9])$" "0\\1" day ${day})
+	set(${result} ${year}-${month}-${day} PARENT_SCOPE)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE)
+	cmake_policy(VERSION 3.25)
+	read_release(${CHANGELOG} ${CHANGELOG} rpn-maze ${VERSION} RELEASE_DATE)
+	message("RELEASE_DATE=${RELEASE_DATE}")
+else()
+	read_release(${PROJECT_SOURCE_DIR}/packaging/changelog packaging/changelog
+		${PROJECT_NAME} ${PROJECT_VERSION} RELEASE_DATE)
 endif()
-if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-	message(FATAL_ERROR "packaging/changelog: the newest entry is of version ${CMAKE_MATCH_1}, "
-		"not ${PROJECT_VERSION}; add an entry for ${PROJECT_VERSION} at the top")
-endif()
-file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog entry_trailer REGEX "^ -- " LIMIT_COUNT 1)
-if(NOT entry_trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-	message(FATAL_ERROR "packaging/changelog: the newest entry has no date in Debian's form")
-endif()
-set(day ${CMAKE_MATCH_1})
-set(year ${CMAKE_MATCH_3})
-set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(FIND months ${CMAKE_MATCH_2} month)
-if(month LESS 0)
-	message(FATAL_ERROR "packaging/changelog: the newest entry's month is not one of Debian's")
-endif()
-math(EXPR month "${month} + 1")
-string(REGEX REPLACE "^([0-9])$" "0\\1" month ${month})
-string(REGEX REPLACE "^([0-9])$" "0\\1" day ${day})
-set(RELEASE_DATE ${year}-${month}-${day})
