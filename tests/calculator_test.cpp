@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,7 +93,8 @@ TEST_F(StackDeathTest, PopOnAnEmptyStackFailsItsCheck)
 }
 
 // Each case is NAME.in, fed to the program as standard input, and NAME.out,
-// its whole expected standard output.
+// its whole expected standard output. Whole outputs are compared expected
+// first, so that a failure's diff reads as diff expected actual does.
 std::vector<std::string> case_names()
 {
 	std::vector<std::string> names;
@@ -110,7 +111,7 @@ TEST_P(Calculator, WritesExactlyTheExpectedOutput)
 {
 	const std::string base = std::string(CALCULATOR_CASES) + "/" + GetParam();
 	const run_result r = run_program(RPN_CALCULATOR, base + ".in");
-	EXPECT_EQ(r.out, read_file(base + ".out"));
+	EXPECT_EQ(read_file(base + ".out"), r.out);
 	EXPECT_EQ(r.err, "");
 	EXPECT_EQ(r.status, 0);
 }
@@ -128,8 +129,8 @@ const char* made_nan()
 {
 #if defined(__x86_64__) || defined(__i386__)
 	return "-nan";
-#elif defined(__aarch64__) || defined(__arm__) || defined(__powerpc64__) || \
-	defined(__s390x__) || defined(__riscv)
+#elif defined(__aarch64__) || defined(__arm__) || defined(__powerpc64__) || defined(__s390x__) ||  \
+	defined(__riscv)
 	return "nan";
 #else
 	return nullptr;
@@ -146,8 +147,8 @@ TEST(CalculatorNan, AMadeNanHasTheProcessorsSign)
 	const std::string input = write_temp_file("inf\n inf\n-\n0\ninf\n*\n");
 	const run_result r = run_program(RPN_CALCULATOR, input);
 	std::filesystem::remove(input);
-	EXPECT_EQ("inf \ninf inf \n" + nan + " \n" + nan + " 0.00 \n" + nan + " 0.00 inf \n" +
-			  nan + " " + nan + " \nno input\n",
+	EXPECT_EQ("inf \ninf inf \n" + nan + " \n" + nan + " 0.00 \n" + nan + " 0.00 inf \n" + nan +
+			  " " + nan + " \nno input\n",
 		  r.out);
 	EXPECT_EQ(r.status, 0);
 }
@@ -218,7 +219,7 @@ TEST_P(CalculatorStreams, ReportsAFailedReadOrWrite)
 		program, input, {.out = c.out, .argument = c.buffering, .repeat = c.repeat});
 	if (!c.input_is_directory)
 		std::filesystem::remove(input);
-	EXPECT_EQ(r.out, c.expected_out);
+	EXPECT_EQ(c.expected_out, r.out);
 	EXPECT_EQ(r.err, c.expected_err);
 	EXPECT_EQ(r.status, c.status);
 }

@@ -117,7 +117,7 @@ TEST_P(Search, GivesTheResultAndLeavesTheGrid)
 	const int result =
 		c.journey == 0 ? solve_maze(grid, c.size) : paths(grid, c.journey, c.size);
 	EXPECT_EQ(result, c.result);
-	EXPECT_EQ(text_of(cells), guard + c.after + guard);
+	EXPECT_EQ(guard + c.after + guard, text_of(cells));
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, Search, testing::ValuesIn(SEARCH_CASES),
@@ -250,7 +250,7 @@ TEST(MazeSolver, WritesTheGridAndAMessageOnlyWhenThereIsNoPath)
 	for (const auto& [program, expected_out] : runs) {
 		SCOPED_TRACE(program);
 		const run_result r = run_program(program, "/dev/null");
-		EXPECT_EQ(r.out, read_file(expected_out));
+		EXPECT_EQ(read_file(expected_out), r.out);
 		EXPECT_EQ(r.err, "");
 		EXPECT_EQ(r.status, 0);
 	}
