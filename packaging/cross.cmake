@@ -1,8 +1,11 @@
 # Read by cpack for a cross build's package. The package's Depends come from
 # dpkg-shlibdeps, which must look at the target's own libraries, those of
-# its libc6 installed through multiarch. Without that package it would fail
-# to find libc.so.6, or take the cross toolchain's copy or an x86 multilib
-# one and name a package that the target does not have.
+# its libc6 installed through multiarch. Without that package it fails to
+# find libc.so.6, or for i386 takes the x86-64 multilib copy and names
+# libc6-i386, which is no package of the target's.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+	return()
+endif()
 set(arch ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
 execute_process(COMMAND dpkg-query -W -f=\${db:Status-Status} libc6:${arch}
 	OUTPUT_VARIABLE status ERROR_QUIET)
