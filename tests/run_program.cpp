@@ -20,6 +20,12 @@
 #include <unistd.h>
 #include <vector>
 
+// A child still running after this long is killed, and the test fails. Under
+// an emulator the programs run many times slower: on armel, whose floating
+// point is done in software, the longest run takes half a minute on an idle
+// machine and more than a minute while other builds share its two cores.
+static constexpr int TIME_LIMIT_SECONDS = EMULATOR[0] == nullptr ? 60 : 600;
+
 std::string write_temp_file(const std::string& data)
 {
 	std::string path = testing::TempDir() + "input-XXXXXX";

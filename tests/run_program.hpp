@@ -19,9 +19,6 @@ struct run_options {
 	std::string repeat{};
 };
 
-// A child still running after this long is killed, and the test fails.
-constexpr int TIME_LIMIT_SECONDS = 60;
-
 struct run_result {
 	std::string out;
 	std::string err;
