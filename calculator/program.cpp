@@ -5,6 +5,7 @@
 // Release build (-DNDEBUG) must not turn them off: a broken push or pop would
 // then silently write past the array or read garbage.
 #undef NDEBUG
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cmath>
@@ -52,6 +53,25 @@ void print_stack(const stack* stack)
 constexpr int LINE_SIZE = 20;
 constexpr int READ_LIMIT = LINE_SIZE - 1;
 
+// The NaN that 0 * inf, inf - inf and inf / inf give: negative, as x86's is.
+constexpr float MADE_NAN = std::bit_cast<float>(0xffc00000U);
+
+// Which NaN an operation returns is the processor's choice, and with it the
+// sign that print_stack shows: the compiler may swap the operands of + and
+// *, x86 keeps its first operand's NaN, x87 the one with the larger
+// payload, RISC-V none. So a NaN result is replaced by b's NaN, else a's,
+// else the made NaN, and every build writes the same bytes.
+static float choose_nan(float result, float b, float a)
+{
+	if (!std::isnan(result))
+		return result;
+	if (std::isnan(b))
+		return b;
+	if (std::isnan(a))
+		return a;
+	return MADE_NAN;
+}
+
 // Pops the operands of an operator, a from the top and b from under it,
 // and sets *value to the result. Returns the message that ends the run
 // instead when the operands are missing or the divisor is zero.
@@ -81,6 +101,7 @@ static const char* apply_operator(stack* stack, char op, float* value)
 		*value = b / a;
 		break;
 	}
+	*value = choose_nan(*value, b, a);
 	return nullptr;
 }
 

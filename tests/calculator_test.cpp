@@ -119,38 +119,77 @@ TEST_P(Calculator, WritesExactlyTheExpectedOutput)
 INSTANTIATE_TEST_SUITE_P(Cases, Calculator, testing::ValuesIn(case_names()),
 			 [](const auto& info) { return info.param; });
 
-// A NaN that arithmetic makes from operands that are not NaN is the
-// processor's default NaN, whose sign each architecture's manual fixes: x86's
-// "floating-point indefinite" (SSE and x87 alike) has the sign set; the
-// default NaN of ARM (VFP, AArch64, and libgcc's soft float on armel),
-// POWER, z/Architecture and RISC-V (the canonical NaN) has it clear. Null on
-// a processor not known here.
-const char* made_nan()
+// The last n lines of text, or all of it when it has fewer.
+std::string last_lines(const std::string& text, int n)
 {
-#if defined(__x86_64__) || defined(__i386__)
-	return "-nan";
-#elif defined(__aarch64__) || defined(__arm__) || defined(__powerpc64__) || defined(__s390x__) ||  \
-	defined(__riscv)
-	return "nan";
-#else
-	return nullptr;
-#endif
+	std::size_t newline = text.size();
+	for (int i = 0; i <= n; i++) {
+		if (newline == 0 || newline == std::string::npos)
+			return text;
+		newline = text.rfind('\n', newline - 1);
+	}
+	return newline == std::string::npos ? text : text.substr(newline + 1);
 }
 
-TEST(CalculatorNan, AMadeNanHasTheProcessorsSign)
+// An operator's NaN is chosen by one rule, whatever the processor or the
+// compiler: b's (the lower operand, pushed first) when b is a NaN, else a's,
+// else the negative NaN, for one made from numbers. Each case is the input,
+// a token per line, and the stack line its last token leaves.
+struct nan_case {
+	const char* input;
+	const char* stack_line;
+};
+
+// clang-format off
+const nan_case NAN_CASES[] = {
+	// A NaN in b, in a, or in both, with each pair of signs.
+	{"nan\n1\n+\n", "nan "},       {" -nan\n1\n+\n", "-nan "},
+	{"1\nnan\n+\n", "nan "},       {"1\n -nan\n+\n", "-nan "},
+	{"nan\nnan\n+\n", "nan "},     {"nan\n -nan\n+\n", "nan "},
+	{" -nan\nnan\n+\n", "-nan "},  {" -nan\n -nan\n+\n", "-nan "},
+	{"nan\n1\n-\n", "nan "},       {" -nan\n1\n-\n", "-nan "},
+	{"1\nnan\n-\n", "nan "},       {"1\n -nan\n-\n", "-nan "},
+	{"nan\nnan\n-\n", "nan "},     {"nan\n -nan\n-\n", "nan "},
+	{" -nan\nnan\n-\n", "-nan "},  {" -nan\n -nan\n-\n", "-nan "},
+	{"nan\n1\n*\n", "nan "},       {" -nan\n1\n*\n", "-nan "},
+	{"1\nnan\n*\n", "nan "},       {"1\n -nan\n*\n", "-nan "},
+	{"nan\nnan\n*\n", "nan "},     {"nan\n -nan\n*\n", "nan "},
+	{" -nan\nnan\n*\n", "-nan "},  {" -nan\n -nan\n*\n", "-nan "},
+	{"nan\n1\n/\n", "nan "},       {" -nan\n1\n/\n", "-nan "},
+	{"1\nnan\n/\n", "nan "},       {"1\n -nan\n/\n", "-nan "},
+	{"nan\nnan\n/\n", "nan "},     {"nan\n -nan\n/\n", "nan "},
+	{" -nan\nnan\n/\n", "-nan "},  {" -nan\n -nan\n/\n", "-nan "},
+	// Payloads do not choose: x87 would take the larger one.
+	{"nan\n -nan(7)\n+\n", "nan "}, {" -nan(7)\nnan\n*\n", "-nan "},
+	// An operation that is invalid anyway keeps its NaN operand's.
+	{"inf\nnan\n-\n", "nan "},     {" -nan\ninf\n*\n", "-nan "},
+	// NaNs made from numbers, signed forms too.
+	{"inf\ninf\n-\n", "-nan "},    {" -inf\n -inf\n-\n", "-nan "},
+	{" -inf\ninf\n+\n", "-nan "},  {"inf\n -inf\n+\n", "-nan "},
+	{"0\ninf\n*\n", "-nan "},      {"inf\n0\n*\n", "-nan "},
+	{"0\n -inf\n*\n", "-nan "},    {"0\n -1\n*\ninf\n*\n", "-nan "},
+	{"inf\ninf\n/\n", "-nan "},    {" -inf\ninf\n/\n", "-nan "},
+	{"inf\n -inf\n/\n", "-nan "},
+	// A made NaN carried on, as b, as a, and beside another NaN.
+	{"inf\ninf\n-\n1\n+\n", "-nan "},
+	{"1\ninf\ninf\n-\n-\n", "-nan "},
+	{"inf\ninf\n-\nnan\n+\n", "-nan "},
+	{"nan\ninf\ninf\n-\n+\n", "nan "},
+	{"2\ninf\ninf\n/\n3\n*\n/\n", "-nan "},
+	{"inf\ninf\n-\n5\n", "-nan 5.00 "},
+};
+// clang-format on
+
+TEST(CalculatorNan, EveryOperatorChoosesItsNanByTheRule)
 {
-	const char* made = made_nan();
-	if (made == nullptr)
-		GTEST_SKIP() << "the sign of this processor's default NaN is not known here; "
-				"add it to made_nan() from its manual";
-	const std::string nan = made;
-	const std::string input = write_temp_file("inf\n inf\n-\n0\ninf\n*\n");
-	const run_result r = run_program(RPN_CALCULATOR, input);
-	std::filesystem::remove(input);
-	EXPECT_EQ("inf \ninf inf \n" + nan + " \n" + nan + " 0.00 \n" + nan + " 0.00 inf \n" + nan +
-			  " " + nan + " \nno input\n",
-		  r.out);
-	EXPECT_EQ(r.status, 0);
+	for (const nan_case& c : NAN_CASES) {
+		SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
+		const std::string input = write_temp_file(c.input);
+		const run_result r = run_program(RPN_CALCULATOR, input);
+		std::filesystem::remove(input);
+		EXPECT_EQ(std::string(c.stack_line) + "\nno input\n", last_lines(r.out, 2));
+		EXPECT_EQ(r.status, 0);
+	}
 }
 
 // Many tokens make sure that output waiting in the buffer when the stream
@@ -308,9 +347,7 @@ TEST(CalculatorLongRun, EndsNormallyInConstantMemory)
 	std::filesystem::remove(short_input);
 	std::filesystem::remove(long_input);
 
-	const std::string tail = round_output + "no input\n";
-	ASSERT_GE(long_run.out.size(), tail.size());
-	EXPECT_EQ(long_run.out.substr(long_run.out.size() - tail.size()), tail);
+	EXPECT_EQ(round_output + "no input\n", last_lines(long_run.out, 5));
 	EXPECT_EQ(long_run.out.size(), 6 + rounds * round_output.size() + 9);
 	EXPECT_EQ(long_run.err, "");
 	EXPECT_EQ(long_run.status, 0);
