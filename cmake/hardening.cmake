@@ -1,7 +1,10 @@
-# Hardening as Debian builds its packages, with each flag that the toolchain
-# takes: -fcf-protection is for x86 only, -mbranch-protection for arm64 only.
-# A flag that is refused is left out; configuring names it when this
-# processor should have taken it.
+# Hardening as Debian builds its packages. Each flag is a default: where the
+# flags given (CXXFLAGS and LDFLAGS, or the CMake variables they set) name any
+# flag of its kind, to turn it off or to choose another form, those decide
+# and ours is left out; -fhardened decides for them all. Of the rest, each
+# flag that the toolchain takes is added: -fcf-protection is for x86 only,
+# -mbranch-protection for arm64 only. A flag that is refused is left out;
+# configuring names it when this processor should have taken it.
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
@@ -9,63 +12,96 @@ include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-# Control-flow protection is a flag of x86's (-fcf-protection) or of arm64's
-# (-mbranch-protection); each is tried on every processor, since the compiler
-# knows its target best, but only one refused on its own processor is news.
-# AFL++'s compiler wrapper takes -fcf-protection for a request for clang's CFI
-# sanitizer and then writes bitcode where an object file belongs, so the fuzz
-# build goes without it.
+# AFL++'s compiler wrapper takes -fcf-protection for a request for clang's
+# CFI sanitizer and then writes bitcode where an object file belongs, so the
+# fuzz build goes without it.
 option(CF_PROTECTION "Build with -fcf-protection where the compiler takes it" ON)
-set(hardening -fstack-protector-strong -fstack-clash-protection -mbranch-protection=standard)
-set(own_flags -fstack-protector-strong -fstack-clash-protection)
-if(CF_PROTECTION)
-	list(APPEND hardening -fcf-protection)
+
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+set(given_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${build_type}}")
+if(given_flags MATCHES "(^| )-fhardened( |$)")
+	message(STATUS "Hardening: as -fhardened in the flags given sets it")
+	return()
 endif()
+
+# Control-flow protection is tried on every processor, since the compiler
+# knows its target best, but only one refused on its own processor is news.
+set(own_flags -fstack-protector-strong -fstack-clash-protection)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64|i[3-6]86|x86)$")
 	list(APPEND own_flags -fcf-protection)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
 	list(APPEND own_flags -mbranch-protection=standard)
 endif()
-# clang only warns of a flag for another processor, so warnings fail the test.
-set(CMAKE_REQUIRED_FLAGS -Werror)
-set(CMAKE_REQUIRED_QUIET ON)
-foreach(flag IN LISTS hardening)
-	string(MAKE_C_IDENTIFIER "compiler_takes${flag}" takes)
+
+# Adds flag unless the flags given match kind, a regular expression for every
+# flag of its kind, or the compiler or linker refuses it. Linker flags are
+# written LINKER:...; those left to the flags given are listed in chosen.
+set(chosen "")
+function(harden kind flag)
+	if(given_flags MATCHES "${kind}")
+		set(chosen ${chosen} ${flag} PARENT_SCOPE)
+		return()
+	endif()
+	string(MAKE_C_IDENTIFIER "toolchain_takes${flag}" takes)
+	if(flag MATCHES "^LINKER:")
+		check_linker_flag(CXX ${flag} ${takes})
+		if(${takes})
+			add_link_options(${flag})
+		else()
+			message(STATUS "Hardening: ${flag} left out, the linker refuses it")
+		endif()
+		return()
+	endif()
 	check_cxx_compiler_flag(${flag} ${takes})
 	if(${takes})
 		add_compile_options(${flag})
 	elseif(flag IN_LIST own_flags)
 		message(STATUS "Hardening: ${flag} left out, the compiler refuses it")
 	endif()
-endforeach()
-unset(CMAKE_REQUIRED_QUIET)
-unset(CMAKE_REQUIRED_FLAGS)
+endfunction()
 
-check_linker_flag(CXX LINKER:-z,relro,-z,now linker_takes_relro_now)
-if(linker_takes_relro_now)
-	add_link_options(LINKER:-z,relro,-z,now)
-else()
-	message(STATUS "Hardening: -z relro -z now left out, the linker refuses them")
-endif()
-
-# Fortified libc calls need an optimised build. A level that the packager's
-# flags or the compiler itself set already is kept as it is: defining it again
-# would warn, and could lower it. The flags may change between runs, so the
-# test runs every time.
-string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
-set(CMAKE_REQUIRED_FLAGS "-O2 ${CMAKE_CXX_FLAGS_${build_type}}")
+# clang only warns of a flag for another processor, so warnings fail the
+# test; -O2 keeps glibc from warning of a _FORTIFY_SOURCE in the flags given.
+set(CMAKE_REQUIRED_FLAGS "-O2 -Werror")
 set(CMAKE_REQUIRED_QUIET ON)
-unset(fortify_source_unset CACHE)
-check_cxx_source_compiles([[
+harden("-f(no-)?stack-protector" -fstack-protector-strong)
+harden("-f(no-)?stack-clash-protection" -fstack-clash-protection)
+if(CF_PROTECTION)
+	harden("-f(no-)?cf-protection" -fcf-protection)
+endif()
+harden("-mbranch-protection" -mbranch-protection=standard)
+harden("-z[ ,]*(no)?relro" LINKER:-z,relro)
+harden("-z[ ,]*(now|lazy)" LINKER:-z,now)
+unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_QUIET)
+
+# Fortified libc calls need an optimised build. A level that the flags given
+# or the compiler itself set already is kept as it is: defining it again
+# would warn, and could lower it. The compiler's own may change with the
+# flags between runs, so that test runs every time.
+if(given_flags MATCHES "-[DU] ?_FORTIFY_SOURCE")
+	list(APPEND chosen -D_FORTIFY_SOURCE=2)
+else()
+	set(CMAKE_REQUIRED_FLAGS "-O2 ${CMAKE_CXX_FLAGS_${build_type}}")
+	set(CMAKE_REQUIRED_QUIET ON)
+	unset(fortify_source_unset CACHE)
+	check_cxx_source_compiles([[
 #ifdef _FORTIFY_SOURCE
 #error "_FORTIFY_SOURCE is set"
 #endif
 int main() {}
 ]] fortify_source_unset)
-unset(CMAKE_REQUIRED_FLAGS)
-unset(CMAKE_REQUIRED_QUIET)
-if(fortify_source_unset)
-	add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>")
-else()
-	message(STATUS "Hardening: _FORTIFY_SOURCE is set by the flags or the compiler, kept as it is")
+	unset(CMAKE_REQUIRED_FLAGS)
+	unset(CMAKE_REQUIRED_QUIET)
+	if(fortify_source_unset)
+		add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>")
+	else()
+		message(STATUS "Hardening: _FORTIFY_SOURCE is set by the compiler, kept as it is")
+	endif()
+endif()
+
+if(chosen)
+	list(JOIN chosen ", " chosen)
+	string(REPLACE "LINKER:-z," "-z " chosen "${chosen}")
+	message(STATUS "Hardening: the flags given choose instead of ${chosen}")
 endif()

@@ -1,11 +1,13 @@
 # The newest entry of packaging/changelog is this release. Configuring stops
 # unless that entry, from its first line to its closing " -- " line, is of
 # the project's version and dated in Debian's form with the right weekday;
-# its date, as YYYY-MM-DD in RELEASE_DATE, dates the manual pages. A release
-# then takes one edit of VERSION and a new entry at the top of the changelog.
+# its date, as YYYY-MM-DD in RELEASE_DATE, dates the manual pages, and its
+# time, as seconds since 1970 in RELEASE_EPOCH, stamps the package unless
+# SOURCE_DATE_EPOCH is set, as dpkg-buildpackage does. A release then takes
+# one edit of VERSION and a new entry at the top of the changelog.
 #
 # Run as a script, it checks the file CHANGELOG against VERSION and prints
-# RELEASE_DATE=YYYY-MM-DD:
+# RELEASE_DATE=YYYY-MM-DD and RELEASE_EPOCH=SECONDS:
 #   cmake -DCHANGELOG=FILE -DVERSION=1.2.3 -P packaging/release.cmake
 
 # Day of the week, 0 for Sunday, of a date in the Gregorian calendar
@@ -34,9 +36,34 @@ function(days_in_month year month result)
 	set(${result} ${n} PARENT_SCOPE)
 endfunction()
 
-# Sets result to the newest entry's date as YYYY-MM-DD, or stops with a
-# message that names the file as name and says what is wrong.
-function(read_release file name package version result)
+# Seconds since 1970-01-01 00:00:00 UTC of a date in the Gregorian calendar
+# after 1970, its time as HH:MM:SS and its zone as +HHMM or -HHMM.
+function(epoch year month day time zone result)
+	math(EXPR days "${day} - 1")
+	foreach(y RANGE 1970 ${year})
+		if(y LESS year)
+			days_in_month(${y} 2 february)
+			math(EXPR days "${days} + 337 + ${february}")
+		endif()
+	endforeach()
+	foreach(m RANGE 1 ${month})
+		if(m LESS month)
+			days_in_month(${year} ${m} n)
+			math(EXPR days "${days} + ${n}")
+		endif()
+	endforeach()
+	string(REGEX MATCH "^(..):(..):(..)$" _ "${time}")
+	set(clock "${CMAKE_MATCH_1} * 3600 + ${CMAKE_MATCH_2} * 60 + ${CMAKE_MATCH_3}")
+	string(REGEX MATCH "^([+-])(..)(..)$" _ "${zone}")
+	set(offset "${CMAKE_MATCH_1}(${CMAKE_MATCH_2} * 3600 + ${CMAKE_MATCH_3} * 60)")
+	math(EXPR seconds "${days} * 86400 + ${clock} - ${offset}")
+	set(${result} ${seconds} PARENT_SCOPE)
+endfunction()
+
+# Sets date to the newest entry's date as YYYY-MM-DD and seconds to its time
+# in seconds since 1970, or stops with a message that names the file as name
+# and says what is wrong.
+function(read_release file name package version date seconds)
 	file(STRINGS ${file} lines)
 	set(header "")
 	set(trailer "")
@@ -67,7 +94,7 @@ function(read_release file name package version result)
 	set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 	list(JOIN days "|" day_names)
 	list(JOIN months "|" month_names)
-	if(NOT trailer MATCHES "^ -- [^<]+ <[^>]+>  (${day_names}), ([0-9][0-9]?) (${month_names}) ([0-9][0-9][0-9][0-9]) [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [+-][0-9][0-9][0-9][0-9]$")
+	if(NOT trailer MATCHES "^ -- [^<]+ <[^>]+>  (${day_names}), ([0-9][0-9]?) (${month_names}) ([0-9][0-9][0-9][0-9]) ([0-2][0-9]:[0-5][0-9]:[0-6][0-9]) ([+-][0-9][0-9][0-9][0-9])$")
 		message(FATAL_ERROR "${name}: the closing line of ${version} has no date in Debian's "
 			"form, as in \" -- NAME <EMAIL>  Thu, 24 Dec 2026 12:00:00 +0000\": "
 			"\"${trailer}\"")
@@ -77,6 +104,8 @@ function(read_release file name package version result)
 	list(FIND months ${CMAKE_MATCH_3} month)
 	math(EXPR month "${month} + 1")
 	set(year ${CMAKE_MATCH_4})
+	set(time ${CMAKE_MATCH_5})
+	set(zone ${CMAKE_MATCH_6})
 
 	days_in_month(${year} ${month} last_day)
 	if(day LESS 1 OR day GREATER last_day)
@@ -90,16 +119,18 @@ function(read_release file name package version result)
 			"date is a ${right_day_name}: \"${trailer}\"")
 	endif()
 
+	epoch(${year} ${month} ${day} ${time} ${zone} epoch_seconds)
+	set(${seconds} ${epoch_seconds} PARENT_SCOPE)
 	string(REGEX REPLACE "^([0-9])$" "0\\1" month ${month})
 	string(REGEX REPLACE "^([0-9])$" "0\\1" day ${day})
-	set(${result} ${year}-${month}-${day} PARENT_SCOPE)
+	set(${date} ${year}-${month}-${day} PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)
 	cmake_policy(VERSION 3.25)
-	read_release(${CHANGELOG} ${CHANGELOG} rpn-maze ${VERSION} RELEASE_DATE)
-	message("RELEASE_DATE=${RELEASE_DATE}")
+	read_release(${CHANGELOG} ${CHANGELOG} rpn-maze ${VERSION} RELEASE_DATE RELEASE_EPOCH)
+	message("RELEASE_DATE=${RELEASE_DATE}\nRELEASE_EPOCH=${RELEASE_EPOCH}")
 else()
 	read_release(${PROJECT_SOURCE_DIR}/packaging/changelog packaging/changelog
-		${PROJECT_NAME} ${PROJECT_VERSION} RELEASE_DATE)
+		${PROJECT_NAME} ${PROJECT_VERSION} RELEASE_DATE RELEASE_EPOCH)
 endif()

@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -245,9 +246,18 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 	if (options.argument != nullptr)
 		argv.push_back(const_cast<char*>(options.argument));
 	argv.push_back(nullptr);
+	// A preloaded library that opens a file as the child starts, as
+	// libfaketime does, would take a closed fd 1 and turn the writes that
+	// must fail into writes that succeed: that child goes without it.
+	const bool keep_preload = stdout_mode != output_to::closed;
+	std::vector<char*> env;
+	for (char** variable = environ; *variable != nullptr; variable++)
+		if (keep_preload || !std::string_view(*variable).starts_with("LD_PRELOAD="))
+			env.push_back(*variable);
+	env.push_back(nullptr);
 	pid_t pid = 0;
 	const int spawn_error =
-		posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+		posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), env.data());
 	pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
 	posix_spawn_file_actions_destroy(&actions);
 	posix_spawnattr_destroy(&attributes);
