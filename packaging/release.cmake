@@ -42,6 +42,7 @@ function(epoch year month day time zone result)
 	math(EXPR days "${day} - 1")
 	foreach(y RANGE 1970 ${year})
 		if(y LESS year)
+			# 337 days and those of its February
 			days_in_month(${y} 2 february)
 			math(EXPR days "${days} + 337 + ${february}")
 		endif()
