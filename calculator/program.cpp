@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
+#include <unistd.h>
 
 constexpr int STACK_SIZE = 20;
 
@@ -159,18 +161,55 @@ static int end_run(const char* message, int read_error)
 	return report_stream_errors(read_error, write_error);
 }
 
+// Output to a file or a pipe is written in blocks, but a reader that waits
+// for a line, such as a script that talks to the calculator through a pair
+// of pipes, must get it before the calculator in turn waits for the next
+// token. stdio cannot tell whether a read would wait, so standard input is
+// read through a glibc cookie stream: its read function runs only when the
+// stream's buffer is empty and more is needed, and writes out stdout first
+// when no input is ready. poll says a regular file is always ready, so bulk
+// input from a file, or from a pipe that keeps up, adds no write.
+static ssize_t read_input(void* /* cookie */, char* buffer, std::size_t size)
+{
+	pollfd input = {STDIN_FILENO, POLLIN, 0};
+	if (poll(&input, 1, 0) != 1)
+		std::fflush(stdout);
+	return read(STDIN_FILENO, buffer, size);
+}
+
+// Seeking, which stdio does at exit, puts a file on standard input back to
+// just after what was read, as it does for stdin itself.
+static int seek_input(void* /* cookie */, off64_t* offset, int whence)
+{
+	const off64_t position = lseek64(STDIN_FILENO, *offset, whence);
+	if (position < 0)
+		return -1;
+	*offset = position;
+	return 0;
+}
+
+// Standard input as a stream that writes out stdout before it waits; stdin
+// itself, should the stream not be made.
+static FILE* open_input()
+{
+	const cookie_io_functions_t functions = {read_input, nullptr, seek_input, nullptr};
+	FILE* input = fopencookie(nullptr, "r", functions);
+	return input != nullptr ? input : stdin;
+}
+
 int main()
 {
 	char line[LINE_SIZE] = {};
 	stack stack = {};
+	FILE* input = open_input();
 
 	for (;;) {
 		const char* message = "no input";
 		int read_error = 0;
 		float value = 0.0f;
-		if (std::fgets(line, READ_LIMIT, stdin) != nullptr)
+		if (std::fgets(line, READ_LIMIT, input) != nullptr)
 			message = evaluate_line(&stack, line, &value);
-		else if (std::ferror(stdin) != 0)
+		else if (std::ferror(input) != 0)
 			read_error = errno;
 		// An operator has just freed two slots, so only a number can
 		// find the stack full.

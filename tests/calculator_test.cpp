@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The stack's checks must hold in a Release build, so they are tested with
@@ -328,6 +329,78 @@ TEST(CalculatorInputLeft, FullyBufferedStopsAtTheLineWhoseOutputFailed)
 	ASSERT_LT(r.input_offset, static_cast<long>(ENDLESS_SUMS.size()) / 4);
 	EXPECT_EQ(ENDLESS_SUMS[static_cast<std::size_t>(r.input_offset) - 1], '\n');
 }
+
+// A line must come within a second of its token, under an emulator too,
+// where a round trip takes a millisecond once the program has started. The
+// first line waits for the program to start as well.
+const int LINE_DEADLINE_MS = 1000;
+const int START_DEADLINE_MS = 60000;
+
+// What a script that talks to the calculator through a pair of pipes sends,
+// and the lines it must get back before it sends more.
+struct dialogue_step {
+	const char* send;
+	const char* lines;
+};
+
+// clang-format off
+const dialogue_step DIALOGUE[] = {
+	{"3\n", "3.00 \n"},
+	{"4\n", "3.00 4.00 \n"},
+	{"+\n1", "7.00 \n"}, // the next token in part
+	{"0\n", "7.00 10.00 \n"},
+	{"2\n*\n", "7.00 10.00 2.00 \n7.00 20.00 \n"},
+};
+// clang-format on
+
+// Output to a pipe is block buffered, so the test holds the line only if
+// the calculator writes out what it has before it waits for more input.
+TEST(CalculatorDialogue, GetsEachLineBeforeItSendsTheNextToken)
+{
+	dialogue d = start_dialogue(RPN_CALCULATOR);
+	ASSERT_GT(d.pid, 0);
+	int deadline = START_DEADLINE_MS;
+	for (const dialogue_step& step : DIALOGUE) {
+		SCOPED_TRACE(testing::PrintToString(std::string(step.send)));
+		send_text(&d, step.send);
+		const std::string expected = step.lines;
+		std::string got;
+		for (const char c : expected)
+			if (c == '\n')
+				got += read_line(&d, deadline);
+		deadline = LINE_DEADLINE_MS;
+		EXPECT_EQ(expected, got);
+	}
+	std::string rest;
+	EXPECT_EQ(end_dialogue(&d, &rest), 0);
+	EXPECT_EQ("no input\n", rest);
+}
+
+// Killed while it waits, as by a script's timeout, the calculator has
+// already written the lines of every token it has read.
+class CalculatorKilledWhileWaiting : public testing::TestWithParam<int> {};
+
+TEST_P(CalculatorKilledWhileWaiting, HasWrittenEveryLine)
+{
+	const int signal = GetParam();
+	const std::string out = testing::TempDir() + "killed-" + std::to_string(signal) + ".out";
+	const std::string expected = "3.00 \n3.00 4.00 \n7.00 \n";
+	dialogue d = start_dialogue(RPN_CALCULATOR, out.c_str());
+	ASSERT_GT(d.pid, 0);
+	send_text(&d, "3\n4\n+\n");
+	// The lines come as the calculator starts to wait; if they never do,
+	// it is killed at the deadline all the same.
+	for (int waited = 0; waited < START_DEADLINE_MS && read_file(out) != expected; waited += 10)
+		usleep(10000);
+	kill(d.pid, signal);
+	EXPECT_EQ(end_dialogue(&d), 128 + signal);
+	EXPECT_EQ(expected, read_file(out));
+	std::filesystem::remove(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CalculatorKilledWhileWaiting,
+			 testing::Values(SIGTERM, SIGINT, SIGHUP),
+			 [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Millions of tokens, the stack going up and down between one and two
 // values: the run must finish normally, in no more memory than a short one.

@@ -78,6 +78,19 @@ static void write_feed(feed* in)
 	}
 }
 
+static timespec deadline_in(int milliseconds)
+{
+	timespec deadline{};
+	clock_gettime(CLOCK_MONOTONIC, &deadline);
+	deadline.tv_sec += milliseconds / 1000;
+	deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
+	if (deadline.tv_nsec >= 1000000000) {
+		deadline.tv_sec++;
+		deadline.tv_nsec -= 1000000000;
+	}
+	return deadline;
+}
+
 static int milliseconds_left(const timespec& deadline)
 {
 	timespec now{};
@@ -96,9 +109,7 @@ static void drain(pid_t pid, int out_fd, int err_fd, feed* in, run_result* resul
 		{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in->fd, POLLOUT, 0}}};
 	std::array<std::string*, 2> sinks = {&result->out, &result->err};
 	std::array<char, 65536> buffer{};
-	timespec deadline{};
-	clock_gettime(CLOCK_MONOTONIC, &deadline);
-	deadline.tv_sec += TIME_LIMIT_SECONDS;
+	const timespec deadline = deadline_in(TIME_LIMIT_SECONDS * 1000);
 	bool killed = false;
 	int open_fds = (out_fd >= 0) + (err_fd >= 0);
 	while (open_fds > 0) {
@@ -165,6 +176,86 @@ static bool open_input(const std::string& stdin_path, const run_options& options
 	return true;
 }
 
+// Signals that a test runner may ignore or block, and a child would inherit
+// so, but that a shell leaves at their defaults for a command it starts.
+static sigset_t shell_default_signals()
+{
+	sigset_t signals;
+	sigemptyset(&signals);
+	for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
+		sigaddset(&signals, signal);
+	return signals;
+}
+
+// Starts program, with argument if that is given, through the emulator of a
+// cross build if there is one, as a shell would start it: those signals at
+// their defaults and none blocked. This process blocks them while it
+// starts the child, so that every run checks that the child's mask is its
+// own. LD_PRELOAD is passed on only with keep_preload. Sets *pid; returns
+// 0 or the error.
+static int spawn(const std::string& program, const char* argument,
+		 const posix_spawn_file_actions_t* actions, bool keep_preload, pid_t* pid)
+{
+	const sigset_t defaults = shell_default_signals();
+	sigset_t old_mask;
+	pthread_sigmask(SIG_BLOCK, &defaults, &old_mask);
+
+	posix_spawnattr_t attributes;
+	posix_spawnattr_init(&attributes);
+	sigset_t no_signals;
+	sigemptyset(&no_signals);
+	posix_spawnattr_setsigdefault(&attributes, &defaults);
+	posix_spawnattr_setsigmask(&attributes, &no_signals);
+	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+	// posix_spawn takes char* arguments but does not change them.
+	std::vector<char*> argv;
+	for (const char* word : EMULATOR)
+		if (word != nullptr)
+			argv.push_back(const_cast<char*>(word));
+	argv.push_back(const_cast<char*>(program.c_str()));
+	if (argument != nullptr)
+		argv.push_back(const_cast<char*>(argument));
+	argv.push_back(nullptr);
+	std::vector<char*> env;
+	for (char** variable = environ; *variable != nullptr; variable++)
+		if (keep_preload || !std::string_view(*variable).starts_with("LD_PRELOAD="))
+			env.push_back(*variable);
+	env.push_back(nullptr);
+	const int error = posix_spawnp(pid, argv[0], actions, &attributes, argv.data(), env.data());
+	// A blocked signal is kept pending even when ignored, so the mask is
+	// restored before anything is written to the child.
+	pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+	posix_spawnattr_destroy(&attributes);
+	return error;
+}
+
+// Ignores SIGPIPE; returns the action to restore.
+static struct sigaction ignore_sigpipe()
+{
+	struct sigaction ignore = {};
+	ignore.sa_handler = SIG_IGN;
+	struct sigaction old_action = {};
+	sigaction(SIGPIPE, &ignore, &old_action);
+	return old_action;
+}
+
+// Waits for the child; returns its exit status, or 128 + the signal that
+// ended it, and sets *max_rss_kib to its peak resident memory.
+static int wait_child(pid_t pid, long* max_rss_kib)
+{
+	int status = 0;
+	rusage usage{};
+	while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+	}
+	*max_rss_kib = usage.ru_maxrss;
+	if (WIFEXITED(status))
+		return WEXITSTATUS(status);
+	if (WIFSIGNALED(status))
+		return 128 + WTERMSIG(status);
+	return -1;
+}
+
 run_result run_program(const std::string& program, const std::string& stdin_path,
 		       const run_options& options)
 {
@@ -211,75 +302,27 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 	}
 	posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
 
-	// Test runners may ignore or block SIGPIPE, and a child inherits both
-	// unless told otherwise. This process does both while it starts the
-	// child, so that every run checks that the child starts as it would
-	// from a shell: SIGPIPE's default action, no signal blocked. It ignores
-	// SIGPIPE until the child has ended, so that feeding a child that has
-	// stopped reading gives EPIPE. (A blocked signal is kept pending even
-	// when ignored, so the mask is restored before anything is written.)
-	sigset_t pipe_signal;
-	sigemptyset(&pipe_signal);
-	sigaddset(&pipe_signal, SIGPIPE);
-	struct sigaction ignore = {};
-	ignore.sa_handler = SIG_IGN;
-	struct sigaction old_action = {};
-	sigaction(SIGPIPE, &ignore, &old_action);
-	sigset_t old_mask;
-	pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
-
-	posix_spawnattr_t attributes;
-	posix_spawnattr_init(&attributes);
-	sigset_t no_signals;
-	sigemptyset(&no_signals);
-	posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
-	posix_spawnattr_setsigmask(&attributes, &no_signals);
-	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-	// The emulator of a cross build, if any, starts the program. posix_spawn
-	// takes char* arguments but does not change them.
-	std::vector<char*> argv;
-	for (const char* word : EMULATOR)
-		if (word != nullptr)
-			argv.push_back(const_cast<char*>(word));
-	argv.push_back(const_cast<char*>(program.c_str()));
-	if (options.argument != nullptr)
-		argv.push_back(const_cast<char*>(options.argument));
-	argv.push_back(nullptr);
 	// A preloaded library that opens a file as the child starts, as
 	// libfaketime does, would take a closed fd 1 and turn the writes that
 	// must fail into writes that succeed: that child goes without it.
-	const bool keep_preload = stdout_mode != output_to::closed;
-	std::vector<char*> env;
-	for (char** variable = environ; *variable != nullptr; variable++)
-		if (keep_preload || !std::string_view(*variable).starts_with("LD_PRELOAD="))
-			env.push_back(*variable);
-	env.push_back(nullptr);
+	// SIGPIPE is ignored here until the child has ended, so that feeding a
+	// child that has stopped reading gives EPIPE.
+	const struct sigaction old_action = ignore_sigpipe();
 	pid_t pid = 0;
 	const int spawn_error =
-		posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), env.data());
-	pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+		spawn(program, options.argument, &actions, stdout_mode != output_to::closed, &pid);
 	posix_spawn_file_actions_destroy(&actions);
-	posix_spawnattr_destroy(&attributes);
 	for (const int fd : {out_pipe[1], err_pipe[1], in_child_end, sealed_fd})
 		if (fd >= 0)
 			close(fd);
 	if (spawn_error != 0) {
-		ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawn_error);
+		ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawn_error);
 		for (const int fd : {out_pipe[0], err_pipe[0], in.fd})
 			if (fd >= 0)
 				close(fd);
 	} else {
 		drain(pid, out_pipe[0], err_pipe[0], &in, &result);
-		int status = 0;
-		rusage usage{};
-		while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-		}
-		if (WIFEXITED(status))
-			result.status = WEXITSTATUS(status);
-		else if (WIFSIGNALED(status))
-			result.status = 128 + WTERMSIG(status);
-		result.max_rss_kib = usage.ru_maxrss;
+		result.status = wait_child(pid, &result.max_rss_kib);
 	}
 	// The child shared the open file, and with it the offset.
 	if (in_file >= 0) {
@@ -289,4 +332,125 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 
 	sigaction(SIGPIPE, &old_action, nullptr);
 	return result;
+}
+
+dialogue start_dialogue(const std::string& program, const char* out_path)
+{
+	dialogue d{-1, -1, -1, {}};
+	int in_pipe[2] = {-1, -1};
+	int out_pipe[2] = {-1, -1};
+	const int out_file =
+		out_path == nullptr
+			? -1
+			: open(out_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+	if (pipe2(in_pipe, O_CLOEXEC) != 0 ||
+	    (out_path == nullptr ? pipe2(out_pipe, O_CLOEXEC) != 0 : out_file < 0)) {
+		ADD_FAILURE() << "pipe or " << (out_path ? out_path : "") << ": "
+			      << std::strerror(errno);
+		return d;
+	}
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+	posix_spawn_file_actions_adddup2(&actions, out_path == nullptr ? out_pipe[1] : out_file, 1);
+	d.old_sigpipe = ignore_sigpipe();
+	pid_t pid = 0;
+	const int error = spawn(program, nullptr, &actions, true, &pid);
+	posix_spawn_file_actions_destroy(&actions);
+	for (const int fd : {in_pipe[0], out_pipe[1], out_file})
+		if (fd >= 0)
+			close(fd);
+	d.to_child = in_pipe[1];
+	d.from_child = out_pipe[0];
+	if (error != 0)
+		ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(error);
+	else
+		d.pid = pid;
+	return d;
+}
+
+void send_text(dialogue* d, const std::string& text)
+{
+	std::size_t done = 0;
+	while (d->to_child >= 0 && done < text.size()) {
+		const ssize_t n = write(d->to_child, text.data() + done, text.size() - done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0) {
+			ADD_FAILURE() << "writing to the child: " << std::strerror(errno);
+			return;
+		}
+		done += static_cast<std::size_t>(n);
+	}
+}
+
+// One byte at a time, so that nothing after the newline is taken.
+std::string read_line(dialogue* d, int milliseconds)
+{
+	const timespec deadline = deadline_in(milliseconds);
+	std::string line;
+	while (d->from_child >= 0 && (line.empty() || line.back() != '\n')) {
+		pollfd ready = {d->from_child, POLLIN, 0};
+		const int n = poll(&ready, 1, milliseconds_left(deadline));
+		if (n == 0)
+			break;
+		char c = 0;
+		if (n < 0 || read(d->from_child, &c, 1) != 1) {
+			if (errno == EINTR)
+				continue;
+			break;
+		}
+		line += c;
+	}
+	return line;
+}
+
+int end_dialogue(dialogue* d, std::string* rest)
+{
+	if (d->to_child >= 0)
+		close(d->to_child);
+	d->to_child = -1;
+	const timespec deadline = deadline_in(TIME_LIMIT_SECONDS * 1000);
+	std::array<char, 4096> buffer{};
+	while (d->from_child >= 0) {
+		pollfd ready = {d->from_child, POLLIN, 0};
+		const int n = poll(&ready, 1, milliseconds_left(deadline));
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			break; // past the time limit: the child is killed below
+		const ssize_t got = read(d->from_child, buffer.data(), buffer.size());
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got <= 0)
+			break;
+		if (rest != nullptr)
+			rest->append(buffer.data(), static_cast<std::size_t>(got));
+	}
+	if (d->from_child >= 0)
+		close(d->from_child);
+	d->from_child = -1;
+	int status = -1;
+	bool killed = false;
+	while (d->pid > 0) {
+		int wait_status = 0;
+		const pid_t ended = waitpid(d->pid, &wait_status, WNOHANG);
+		if (ended == 0 || (ended < 0 && errno == EINTR)) {
+			if (!killed && milliseconds_left(deadline) == 0) {
+				ADD_FAILURE() << "still running after " << TIME_LIMIT_SECONDS
+					      << " s: killed";
+				kill(d->pid, SIGKILL);
+				killed = true;
+			}
+			usleep(10000);
+			continue;
+		}
+		if (ended == d->pid && WIFEXITED(wait_status))
+			status = WEXITSTATUS(wait_status);
+		else if (ended == d->pid && WIFSIGNALED(wait_status))
+			status = 128 + WTERMSIG(wait_status);
+		d->pid = -1;
+	}
+	sigaction(SIGPIPE, &d->old_sigpipe, nullptr);
+	return status;
 }
