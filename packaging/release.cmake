@@ -1,6 +1,8 @@
 # The newest entry of packaging/changelog is this release. Configuring stops
 # unless that entry, from its first line to its closing " -- " line, is of
-# the project's version and dated in Debian's form with the right weekday;
+# the project's version and dated in Debian's form, on a day and at a time
+# that exist, with the right weekday, in a zone of whole minutes, not
+# before 1970;
 # its date, as YYYY-MM-DD in RELEASE_DATE, dates the manual pages, and its
 # time, as seconds since 1970 in RELEASE_EPOCH, stamps the package unless
 # SOURCE_DATE_EPOCH is set, as dpkg-buildpackage does. A release then takes
@@ -65,10 +67,21 @@ endfunction()
 # in seconds since 1970, or stops with a message that names the file as name
 # and says what is wrong.
 function(read_release file name package version date seconds)
-	file(STRINGS ${file} lines)
+	# The text is cut into lines by hand: taken as a CMake list, a line's
+	# ";" would split it, and its "[" and "]" would group what they enclose.
+	file(READ ${file} text)
 	set(header "")
 	set(trailer "")
-	foreach(line IN LISTS lines)
+	while(NOT text STREQUAL "")
+		string(FIND "${text}" "\n" end)
+		if(end EQUAL -1)
+			set(line "${text}")
+			set(text "")
+		else()
+			string(SUBSTRING "${text}" 0 ${end} line)
+			math(EXPR end "${end} + 1")
+			string(SUBSTRING "${text}" ${end} -1 text)
+		endif()
 		if(header STREQUAL "")
 			set(header "${line}")
 		elseif(line MATCHES "^ -- ")
@@ -77,7 +90,7 @@ function(read_release file name package version date seconds)
 		elseif(line MATCHES "^[^ ]")
 			break() # the next entry's first line
 		endif()
-	endforeach()
+	endwhile()
 
 	if(NOT header MATCHES "^${package} \\(([^)]*)\\) [^;]+; urgency=[a-z]+")
 		message(FATAL_ERROR "${name}: the newest entry does not begin with "
@@ -95,7 +108,7 @@ function(read_release file name package version date seconds)
 	set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 	list(JOIN days "|" day_names)
 	list(JOIN months "|" month_names)
-	if(NOT trailer MATCHES "^ -- [^<]+ <[^>]+>  (${day_names}), ([0-9][0-9]?) (${month_names}) ([0-9][0-9][0-9][0-9]) ([0-2][0-9]:[0-5][0-9]:[0-6][0-9]) ([+-][0-9][0-9][0-9][0-9])$")
+	if(NOT trailer MATCHES "^ -- [^<]+ <[^>]+>  (${day_names}), ([0-9][0-9]?) (${month_names}) ([0-9][0-9][0-9][0-9]) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([+-][0-9][0-9])([0-9][0-9])$")
 		message(FATAL_ERROR "${name}: the closing line of ${version} has no date in Debian's "
 			"form, as in \" -- NAME <EMAIL>  Thu, 24 Dec 2026 12:00:00 +0000\": "
 			"\"${trailer}\"")
@@ -105,9 +118,25 @@ function(read_release file name package version date seconds)
 	list(FIND months ${CMAKE_MATCH_3} month)
 	math(EXPR month "${month} + 1")
 	set(year ${CMAKE_MATCH_4})
-	set(time ${CMAKE_MATCH_5})
-	set(zone ${CMAKE_MATCH_6})
+	set(hour ${CMAKE_MATCH_5})
+	set(minute ${CMAKE_MATCH_6})
+	set(second ${CMAKE_MATCH_7})
+	set(zone_hours ${CMAKE_MATCH_8})
+	set(zone_minutes ${CMAKE_MATCH_9})
 
+	# A second of 60 is a leap second.
+	if(hour GREATER 23 OR minute GREATER 59 OR second GREATER 60)
+		message(FATAL_ERROR "${name}: the closing line of ${version} is dated at a time "
+			"that no day has: \"${trailer}\"")
+	endif()
+	if(zone_minutes GREATER 59)
+		message(FATAL_ERROR "${name}: the closing line of ${version} names a zone whose "
+			"minutes are over 59: \"${trailer}\"")
+	endif()
+	if(year LESS 1970)
+		message(FATAL_ERROR "${name}: the closing line of ${version} is dated before 1970: "
+			"\"${trailer}\"")
+	endif()
 	days_in_month(${year} ${month} last_day)
 	if(day LESS 1 OR day GREATER last_day)
 		message(FATAL_ERROR "${name}: the closing line of ${version} is dated on a day that "
@@ -120,7 +149,12 @@ function(read_release file name package version date seconds)
 			"date is a ${right_day_name}: \"${trailer}\"")
 	endif()
 
-	epoch(${year} ${month} ${day} ${time} ${zone} epoch_seconds)
+	epoch(${year} ${month} ${day} ${hour}:${minute}:${second} ${zone_hours}${zone_minutes}
+		epoch_seconds)
+	if(epoch_seconds LESS 0)
+		message(FATAL_ERROR "${name}: the closing line of ${version} is dated before 1970 in "
+			"UTC: \"${trailer}\"")
+	endif()
 	set(${seconds} ${epoch_seconds} PARENT_SCOPE)
 	string(REGEX REPLACE "^([0-9])$" "0\\1" month ${month})
 	string(REGEX REPLACE "^([0-9])$" "0\\1" day ${day})
