@@ -1,9 +1,11 @@
-# Hardening as Debian builds its packages. Each flag is a default: where the
-# flags given (CXXFLAGS and LDFLAGS, or the CMake variables they set) name any
-# flag of its kind, to turn it off or to choose another form, those decide
-# and ours is left out; -fhardened decides for them all. Of the rest, each
-# flag that the toolchain takes is added: -fcf-protection is for x86 only,
-# -mbranch-protection for arm64 only. A flag that is refused is left out;
+# Hardening as Debian builds its packages and as the OpenSSF Compiler
+# Options Hardening Guide for C and C++ recommends. Each flag is a default:
+# where the flags given (CXXFLAGS and LDFLAGS, or the CMake variables they
+# set) name any flag of its kind, to turn it off or to choose another form,
+# those decide and ours is left out; -fhardened decides for them all. Of the
+# rest, each flag that the toolchain takes is added: -fcf-protection is for
+# x86 only, -mbranch-protection for arm64 only, -fstrict-flex-arrays for g++
+# 13 and clang++ 16 or later. A flag that is refused is left out;
 # configuring names it when this processor should have taken it.
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
@@ -70,17 +72,30 @@ if(CF_PROTECTION)
 	harden("-f(no-)?cf-protection" -fcf-protection)
 endif()
 harden("-mbranch-protection" -mbranch-protection=standard)
+harden("-fstrict-flex-arrays" -fstrict-flex-arrays=3)
 harden("-z[ ,]*(no)?relro" LINKER:-z,relro)
 harden("-z[ ,]*(now|lazy)" LINKER:-z,now)
+harden("-z[ ,]*(no)?execstack" LINKER:-z,noexecstack)
+# Debian's g++ links with --as-needed by itself, its clang++ does not.
+harden("--(no-)?as-needed" LINKER:--as-needed)
 unset(CMAKE_REQUIRED_FLAGS)
 unset(CMAKE_REQUIRED_QUIET)
 
-# Fortified libc calls need an optimised build. A level that the flags given
-# or the compiler itself set already is kept as it is: defining it again
-# would warn, and could lower it. The compiler's own may change with the
-# flags between runs, so that test runs every time.
+# libstdc++'s checks of bounds and preconditions, in every build type.
+if(given_flags MATCHES "-[DU] ?_GLIBCXX_ASSERTIONS")
+	list(APPEND chosen -D_GLIBCXX_ASSERTIONS)
+else()
+	add_compile_definitions(_GLIBCXX_ASSERTIONS)
+endif()
+
+# Fortified libc calls need an optimised build. Level 3 also checks sizes
+# that are known only as the program runs, where the compiler can (g++ 12,
+# clang++ 9 or later); elsewhere glibc takes it for level 2. A level that
+# the flags given or the compiler itself set already is kept as it is:
+# defining it again would warn, and could lower it. The compiler's own may
+# change with the flags between runs, so that test runs every time.
 if(given_flags MATCHES "-[DU] ?_FORTIFY_SOURCE")
-	list(APPEND chosen -D_FORTIFY_SOURCE=2)
+	list(APPEND chosen -D_FORTIFY_SOURCE=3)
 else()
 	set(CMAKE_REQUIRED_FLAGS "-O2 ${CMAKE_CXX_FLAGS_${build_type}}")
 	set(CMAKE_REQUIRED_QUIET ON)
@@ -94,7 +109,7 @@ int main() {}
 	unset(CMAKE_REQUIRED_FLAGS)
 	unset(CMAKE_REQUIRED_QUIET)
 	if(fortify_source_unset)
-		add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>")
+		add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=3>")
 	else()
 		message(STATUS "Hardening: _FORTIFY_SOURCE is set by the compiler, kept as it is")
 	endif()

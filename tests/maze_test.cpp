@@ -136,6 +136,12 @@ std::vector<int> moves_from(int i, int size)
 	return next;
 }
 
+// A cell index as the vectors take it.
+std::size_t at(int i)
+{
+	return static_cast<std::size_t>(i);
+}
+
 // Breadth-first: can the goal be reached from cell 0 by steps down, right
 // and up through open cells? The goal itself may hold anything.
 bool goal_reachable(const std::vector<char>& grid, int size)
@@ -154,8 +160,8 @@ bool goal_reachable(const std::vector<char>& grid, int size)
 		for (const int n : moves_from(i, size)) {
 			if (n == goal)
 				return true;
-			if (!seen[n] && grid[n] == ' ') {
-				seen[n] = true;
+			if (!seen[at(n)] && grid[at(n)] == ' ') {
+				seen[at(n)] = true;
 				queue.push_back(n);
 			}
 		}
@@ -171,12 +177,12 @@ bool walks_every_star(const std::vector<char>& grid, int size, int i, std::vecto
 		return left == 0;
 	// NOLINTNEXTLINE(readability-use-anyofallof): it marks cells as it goes
 	for (const int n : moves_from(i, size)) {
-		if (grid[n] != '*' || (*used)[n])
+		if (grid[at(n)] != '*' || (*used)[at(n)])
 			continue;
-		(*used)[n] = true;
+		(*used)[at(n)] = true;
 		if (walks_every_star(grid, size, n, used, left - 1))
 			return true;
-		(*used)[n] = false;
+		(*used)[at(n)] = false;
 	}
 	return false;
 }
