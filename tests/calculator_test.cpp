@@ -383,7 +383,7 @@ class CalculatorKilledWhileWaiting : public testing::TestWithParam<int> {};
 TEST_P(CalculatorKilledWhileWaiting, HasWrittenEveryLine)
 {
 	const int signal = GetParam();
-	const std::string out = testing::TempDir() + "killed-" + std::to_string(signal) + ".out";
+	const std::string out = write_temp_file("");
 	const std::string expected = "3.00 \n3.00 4.00 \n7.00 \n";
 	dialogue d = start_dialogue(RPN_CALCULATOR, out.c_str());
 	ASSERT_GT(d.pid, 0);
