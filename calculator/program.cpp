@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 constexpr int STACK_SIZE = 20;
@@ -137,10 +138,26 @@ static int write_cause()
 	return errno != 0 ? errno : EIO;
 }
 
-// A run whose input or output failed must not end with status 0, or a
-// script would take what it got for the whole result.
-static int report_stream_errors(int read_error, int write_error)
+// At a terminal each read takes one line, so when the run ends the rest of
+// a paste is still in the terminal's queue, and the shell would read it next
+// and run it as commands. It is discarded. A job in the background leaves
+// the queue alone: that input is the foreground job's, and touching it
+// would stop this one with SIGTTOU.
+static void discard_unread_terminal_input()
 {
+	if (isatty(STDIN_FILENO) == 0)
+		return;
+	const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+	if (foreground != -1 && foreground != getpgrp())
+		return;
+	tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+// Every run ends here. One whose input or output failed must not end with
+// status 0, or a script would take what it got for the whole result.
+static int finish_run(int read_error, int write_error)
+{
+	discard_unread_terminal_input();
 	if (read_error != 0)
 		std::fprintf(stderr, "rpn-calculator: read error: %s\n", std::strerror(read_error));
 	if (write_error != 0)
@@ -158,7 +175,7 @@ static int end_run(const char* message, int read_error)
 	errno = 0;
 	if (std::puts(message) == EOF || std::fflush(stdout) != 0)
 		write_error = write_cause();
-	return report_stream_errors(read_error, write_error);
+	return finish_run(read_error, write_error);
 }
 
 // Output to a file or a pipe is written in blocks, but a reader that waits
@@ -224,6 +241,6 @@ int main()
 		// now rather than read the rest of the input. On a terminal the
 		// newline is what writes the line.
 		if (std::putchar('\n') == EOF || std::ferror(stdout) != 0)
-			return report_stream_errors(0, write_cause());
+			return finish_run(0, write_cause());
 	}
 }

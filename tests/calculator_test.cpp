@@ -402,6 +402,49 @@ INSTANTIATE_TEST_SUITE_P(Signals, CalculatorKilledWhileWaiting,
 			 testing::Values(SIGTERM, SIGINT, SIGHUP),
 			 [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+// At a terminal each read takes one line. Whatever a paste holds after the
+// line that ends the run must be discarded, or the shell would read it next
+// and run it as commands. Each case is what is pasted, where the output
+// goes, and the output's last line.
+struct terminal_case {
+	const char* name;
+	const char* typed;
+	bool output_to_pipe;
+	const char* message;
+};
+
+const terminal_case TERMINAL_CASES[] = {
+	{"empty_line", "6\n7\n\necho LEAKED-$((6*7))\n", false, "no input"},
+	{"empty_line_output_to_pipe", "6\n7\n\necho LEAKED-$((6*7))\n", true, "no input"},
+	{"bad_input", "2\nabc\n+\necho LEAKED\n", false, "bad input"},
+	{"stack_underflow", "5\n+\n3\necho LEAKED\n", false, "stack underflow"},
+	// The terminal turns each carriage return into a newline, so a CRLF
+	// paste reads as a line, then an empty one.
+	{"crlf_paste", "2\r\n3\r\n+\r\n", false, "no input"},
+};
+
+void PrintTo(const terminal_case& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class CalculatorAtATerminal : public testing::TestWithParam<terminal_case> {};
+
+TEST_P(CalculatorAtATerminal, LeavesNothingOfAPasteForTheShell)
+{
+	const terminal_case& c = GetParam();
+	const terminal_result r = run_at_terminal(RPN_CALCULATOR, c.typed, c.output_to_pipe);
+	EXPECT_EQ(r.unread, "");
+	EXPECT_EQ(r.status, 0);
+	// A terminal writes each newline as a carriage return and a newline.
+	const std::string last_line = std::string(c.message) + (c.output_to_pipe ? "\n" : "\r\n");
+	const std::string& output = c.output_to_pipe ? r.out : r.screen;
+	EXPECT_TRUE(output.ends_with(last_line)) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pastes, CalculatorAtATerminal, testing::ValuesIn(TERMINAL_CASES),
+			 [](const auto& info) { return std::string(info.param.name); });
+
 // Millions of tokens, the stack going up and down between one and two
 // values: the run must finish normally, in no more memory than a short one.
 TEST(CalculatorLongRun, EndsNormallyInConstantMemory)

@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -191,10 +192,13 @@ static sigset_t shell_default_signals()
 // cross build if there is one, as a shell would start it: those signals at
 // their defaults and none blocked. This process blocks them while it
 // starts the child, so that every run checks that the child's mask is its
-// own. LD_PRELOAD is passed on only with keep_preload. Sets *pid; returns
-// 0 or the error.
+// own. LD_PRELOAD is passed on only with keep_preload. With new_session the
+// child leads a session of its own, and the first terminal that its file
+// actions open becomes its controlling terminal. Sets *pid; returns 0 or the
+// error.
 static int spawn(const std::string& program, const char* argument,
-		 const posix_spawn_file_actions_t* actions, bool keep_preload, pid_t* pid)
+		 const posix_spawn_file_actions_t* actions, bool keep_preload, pid_t* pid,
+		 bool new_session = false)
 {
 	const sigset_t defaults = shell_default_signals();
 	sigset_t old_mask;
@@ -206,7 +210,9 @@ static int spawn(const std::string& program, const char* argument,
 	sigemptyset(&no_signals);
 	posix_spawnattr_setsigdefault(&attributes, &defaults);
 	posix_spawnattr_setsigmask(&attributes, &no_signals);
-	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+	const int flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+			  (new_session ? POSIX_SPAWN_SETSID : 0);
+	posix_spawnattr_setflags(&attributes, static_cast<short>(flags));
 
 	// posix_spawn takes char* arguments but does not change them.
 	std::vector<char*> argv;
@@ -453,4 +459,95 @@ int end_dialogue(dialogue* d, std::string* rest)
 	}
 	sigaction(SIGPIPE, &d->old_sigpipe, nullptr);
 	return status;
+}
+
+// Appends to *text whatever fd has ready now, without waiting.
+static void read_ready(int fd, std::string* text)
+{
+	std::array<char, 4096> buffer{};
+	for (;;) {
+		pollfd ready = {fd, POLLIN, 0};
+		if (poll(&ready, 1, 0) != 1 || (ready.revents & POLLIN) == 0)
+			return;
+		const ssize_t n = read(fd, buffer.data(), buffer.size());
+		if (n <= 0)
+			return;
+		text->append(buffer.data(), static_cast<std::size_t>(n));
+	}
+}
+
+terminal_result run_at_terminal(const std::string& program, const std::string& typed,
+				bool output_to_pipe)
+{
+	terminal_result result{"", "", "", -1};
+	const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+	if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+		ADD_FAILURE() << "pseudo-terminal: " << std::strerror(errno);
+		if (master >= 0)
+			close(master);
+		return result;
+	}
+	const std::string name = ptsname(master);
+	// This end of the terminal is the test's own, to see what is left
+	// unread; O_NOCTTY, so that it never becomes the test's terminal.
+	const int terminal = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+	int out_pipe[2] = {-1, -1};
+	if (terminal < 0 || (output_to_pipe && pipe2(out_pipe, O_CLOEXEC) != 0)) {
+		ADD_FAILURE() << name << " or pipe: " << std::strerror(errno);
+		close(master);
+		if (terminal >= 0)
+			close(terminal);
+		return result;
+	}
+	// All of it is in the terminal's queue before the program reads, as a
+	// paste is.
+	if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
+		ADD_FAILURE() << "typing: " << std::strerror(errno);
+
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 0, name.c_str(), O_RDWR, 0);
+	posix_spawn_file_actions_adddup2(&actions, output_to_pipe ? out_pipe[1] : 0, 1);
+	posix_spawn_file_actions_adddup2(&actions, 0, 2);
+	pid_t pid = 0;
+	const int error = spawn(program, nullptr, &actions, true, &pid, true);
+	posix_spawn_file_actions_destroy(&actions);
+	if (out_pipe[1] >= 0)
+		close(out_pipe[1]);
+	if (error != 0) {
+		ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(error);
+	} else {
+		// The screen and the pipe are read as the program runs, so that it
+		// never waits to write.
+		const timespec deadline = deadline_in(TIME_LIMIT_SECONDS * 1000);
+		std::string screen;
+		int status = 0;
+		pid_t ended = 0;
+		while ((ended = waitpid(pid, &status, WNOHANG)) == 0 ||
+		       (ended < 0 && errno == EINTR)) {
+			if (milliseconds_left(deadline) == 0) {
+				ADD_FAILURE() << "still running after " << TIME_LIMIT_SECONDS
+					      << " s: killed";
+				kill(pid, SIGKILL);
+			}
+			pollfd fds[2] = {{master, POLLIN, 0}, {out_pipe[0], POLLIN, 0}};
+			poll(fds, out_pipe[0] >= 0 ? 2 : 1, 10);
+			read_ready(master, &result.screen);
+			if (out_pipe[0] >= 0)
+				read_ready(out_pipe[0], &result.out);
+		}
+		read_ready(master, &result.screen);
+		if (out_pipe[0] >= 0)
+			read_ready(out_pipe[0], &result.out);
+		if (ended == pid && WIFEXITED(status))
+			result.status = WEXITSTATUS(status);
+		else if (ended == pid && WIFSIGNALED(status))
+			result.status = 128 + WTERMSIG(status);
+		// What the terminal still holds is what a shell would read next.
+		read_ready(terminal, &result.unread);
+	}
+	for (const int fd : {master, terminal, out_pipe[0]})
+		if (fd >= 0)
+			close(fd);
+	return result;
 }

@@ -63,3 +63,18 @@ std::string read_line(dialogue* d, int milliseconds);
 // *rest, if that is given, and waits for the child to end; returns its
 // status as run_result's.
 int end_dialogue(dialogue* d, std::string* rest = nullptr);
+
+struct terminal_result {
+	std::string screen; // all that the terminal showed: its echo, and the output
+	std::string out;    // standard output, when it is a pipe
+	std::string unread; // what the terminal held for a reader once the run ended
+	int status;         // as run_result's
+};
+
+// Runs program as a shell runs a job in the foreground at a terminal: in a
+// session of its own whose controlling terminal is a new pseudo-terminal,
+// its standard input and error. Its standard output is that terminal, or a
+// pipe when output_to_pipe. The typed text is all in the terminal's queue
+// before the program starts, as a paste would be.
+terminal_result run_at_terminal(const std::string& program, const std::string& typed,
+				bool output_to_pipe);
