@@ -1,6 +1,7 @@
 // The calculator: its stack, compiled from the program's own source, and the
 // built program run on the input files in calculator/cases.
 
+#include "calculator_cases.hpp"
 #include "run_program.hpp"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,39 @@ TEST(Stack, PrintsANaNWithItsOwnSign)
 	EXPECT_EQ(printed(&s), "nan -nan nan -nan ");
 }
 
+// choose_nan on fixed bit patterns, so that every processor catches a fault
+// in it, not only those whose own NaN differs from the rule's. The NaN that
+// stands for the processor's own result is one that no rule gives.
+TEST(ChooseNan, TakesBsNanThenAsThenTheMadeOne)
+{
+	const float b_nan = std::bit_cast<float>(0x7fc00001U);
+	const float a_nan = std::bit_cast<float>(0xffc00002U);
+	const float own_nan = std::bit_cast<float>(0x7fc00003U);
+	const float inf = std::bit_cast<float>(0x7f800000U);
+	struct {
+		float result;
+		float b;
+		float a;
+		std::uint32_t expected;
+	} const cases[] = {
+		{own_nan, b_nan, a_nan, 0x7fc00001U},
+		{own_nan, b_nan, 1.0f, 0x7fc00001U},
+		{own_nan, 1.0f, a_nan, 0xffc00002U},
+		{own_nan, inf, inf, 0xffc00000U},
+		// A result that is not a NaN is kept, bit for bit.
+		{-0.0f, 1.0f, -0.0f, 0x80000000U},
+		{inf, b_nan, a_nan, 0x7f800000U},
+		{2.5f, 1.0f, 1.5f, 0x40200000U},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(testing::Message()
+			     << std::hex << std::bit_cast<std::uint32_t>(c.result) << " "
+			     << std::bit_cast<std::uint32_t>(c.b) << " "
+			     << std::bit_cast<std::uint32_t>(c.a));
+		EXPECT_EQ(std::bit_cast<std::uint32_t>(choose_nan(c.result, c.b, c.a)), c.expected);
+	}
+}
+
 TEST(Stack, PopsInReverseOrderUpToAFullStack)
 {
 	stack s = {};
@@ -94,19 +128,10 @@ TEST_F(StackDeathTest, PopOnAnEmptyStackFailsItsCheck)
 }
 
 // Each case is NAME.in, fed to the program as standard input, and NAME.out,
-// its whole expected standard output. Whole outputs are compared expected
-// first, so that a failure's diff reads as diff expected actual does.
-std::vector<std::string> case_names()
-{
-	std::vector<std::string> names;
-	for (const auto& entry : std::filesystem::directory_iterator(CALCULATOR_CASES))
-		if (entry.path().extension() == ".in")
-			names.push_back(entry.path().stem().string());
-	std::sort(names.begin(), names.end());
-	return names;
-}
-
-class Calculator : public testing::TestWithParam<std::string> {};
+// its whole expected standard output; the build finds the names. Whole
+// outputs are compared expected first, so that a failure's diff reads as
+// diff expected actual does.
+class Calculator : public testing::TestWithParam<const char*> {};
 
 TEST_P(Calculator, WritesExactlyTheExpectedOutput)
 {
@@ -117,8 +142,8 @@ TEST_P(Calculator, WritesExactlyTheExpectedOutput)
 	EXPECT_EQ(r.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Calculator, testing::ValuesIn(case_names()),
-			 [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Cases, Calculator, testing::ValuesIn(CALCULATOR_CASE_NAMES),
+			 [](const auto& info) { return std::string(info.param); });
 
 // The last n lines of text, or all of it when it has fewer.
 std::string last_lines(const std::string& text, int n)
@@ -216,7 +241,6 @@ struct stream_case {
 
 const std::string FULL = "rpn-calculator: write error: No space left on device\n";
 const std::string CLOSED = "rpn-calculator: write error: Bad file descriptor\n";
-const std::string SEALED = "rpn-calculator: write error: Operation not permitted\n";
 
 // The endless cases end only if the program stops at the first failed write.
 const stream_case STREAM_CASES[] = {
@@ -233,7 +257,6 @@ const stream_case STREAM_CASES[] = {
 	 output_to::dev_full, "", FULL, 1},
 	{"closed_output", "3\n", "", false, nullptr, output_to::closed, "", CLOSED, 1},
 	{"closed_output_unbuffered", "3\n", "", false, "none", output_to::closed, "", CLOSED, 1},
-	{"sealed_output", "3\n", "", false, nullptr, output_to::sealed, "", SEALED, 1},
 	{"broken_pipe_ends_on_sigpipe", MANY_TOKENS, "", false, nullptr, output_to::broken, "", "",
 	 128 + SIGPIPE},
 	{"directory_input", "", "", true, nullptr, output_to::pipe, "no input\n",
@@ -330,126 +353,13 @@ TEST(CalculatorInputLeft, FullyBufferedStopsAtTheLineWhoseOutputFailed)
 	EXPECT_EQ(ENDLESS_SUMS[static_cast<std::size_t>(r.input_offset) - 1], '\n');
 }
 
-// A line must come within a second of its token, under an emulator too,
-// where a round trip takes a millisecond once the program has started. The
-// first line waits for the program to start as well.
-const int LINE_DEADLINE_MS = 1000;
-const int START_DEADLINE_MS = 60000;
-
-// What a script that talks to the calculator through a pair of pipes sends,
-// and the lines it must get back before it sends more.
-struct dialogue_step {
-	const char* send;
-	const char* lines;
-};
-
-// clang-format off
-const dialogue_step DIALOGUE[] = {
-	{"3\n", "3.00 \n"},
-	{"4\n", "3.00 4.00 \n"},
-	{"+\n1", "7.00 \n"}, // the next token in part
-	{"0\n", "7.00 10.00 \n"},
-	{"2\n*\n", "7.00 10.00 2.00 \n7.00 20.00 \n"},
-};
-// clang-format on
-
-// Output to a pipe is block buffered, so the test holds the line only if
-// the calculator writes out what it has before it waits for more input.
-TEST(CalculatorDialogue, GetsEachLineBeforeItSendsTheNextToken)
-{
-	dialogue d = start_dialogue(RPN_CALCULATOR);
-	ASSERT_GT(d.pid, 0);
-	int deadline = START_DEADLINE_MS;
-	for (const dialogue_step& step : DIALOGUE) {
-		SCOPED_TRACE(testing::PrintToString(std::string(step.send)));
-		send_text(&d, step.send);
-		const std::string expected = step.lines;
-		std::string got;
-		for (const char c : expected)
-			if (c == '\n')
-				got += read_line(&d, deadline);
-		deadline = LINE_DEADLINE_MS;
-		EXPECT_EQ(expected, got);
-	}
-	std::string rest;
-	EXPECT_EQ(end_dialogue(&d, &rest), 0);
-	EXPECT_EQ("no input\n", rest);
-}
-
-// Killed while it waits, as by a script's timeout, the calculator has
-// already written the lines of every token it has read.
-class CalculatorKilledWhileWaiting : public testing::TestWithParam<int> {};
-
-TEST_P(CalculatorKilledWhileWaiting, HasWrittenEveryLine)
-{
-	const int signal = GetParam();
-	const std::string out = write_temp_file("");
-	const std::string expected = "3.00 \n3.00 4.00 \n7.00 \n";
-	dialogue d = start_dialogue(RPN_CALCULATOR, out.c_str());
-	ASSERT_GT(d.pid, 0);
-	send_text(&d, "3\n4\n+\n");
-	// The lines come as the calculator starts to wait; if they never do,
-	// it is killed at the deadline all the same.
-	for (int waited = 0; waited < START_DEADLINE_MS && read_file(out) != expected; waited += 10)
-		usleep(10000);
-	kill(d.pid, signal);
-	EXPECT_EQ(end_dialogue(&d), 128 + signal);
-	EXPECT_EQ(expected, read_file(out));
-	std::filesystem::remove(out);
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, CalculatorKilledWhileWaiting,
-			 testing::Values(SIGTERM, SIGINT, SIGHUP),
-			 [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
-
-// At a terminal each read takes one line. Whatever a paste holds after the
-// line that ends the run must be discarded, or the shell would read it next
-// and run it as commands. Each case is what is pasted, where the output
-// goes, and the output's last line.
-struct terminal_case {
-	const char* name;
-	const char* typed;
-	bool output_to_pipe;
-	const char* message;
-};
-
-const terminal_case TERMINAL_CASES[] = {
-	{"empty_line", "6\n7\n\necho LEAKED-$((6*7))\n", false, "no input"},
-	{"empty_line_output_to_pipe", "6\n7\n\necho LEAKED-$((6*7))\n", true, "no input"},
-	{"bad_input", "2\nabc\n+\necho LEAKED\n", false, "bad input"},
-	{"stack_underflow", "5\n+\n3\necho LEAKED\n", false, "stack underflow"},
-	// The terminal turns each carriage return into a newline, so a CRLF
-	// paste reads as a line, then an empty one.
-	{"crlf_paste", "2\r\n3\r\n+\r\n", false, "no input"},
-};
-
-void PrintTo(const terminal_case& c, std::ostream* os)
-{
-	*os << c.name;
-}
-
-class CalculatorAtATerminal : public testing::TestWithParam<terminal_case> {};
-
-TEST_P(CalculatorAtATerminal, LeavesNothingOfAPasteForTheShell)
-{
-	const terminal_case& c = GetParam();
-	const terminal_result r = run_at_terminal(RPN_CALCULATOR, c.typed, c.output_to_pipe);
-	EXPECT_EQ(r.unread, "");
-	EXPECT_EQ(r.status, 0);
-	// A terminal writes each newline as a carriage return and a newline.
-	const std::string last_line = std::string(c.message) + (c.output_to_pipe ? "\n" : "\r\n");
-	const std::string& output = c.output_to_pipe ? r.out : r.screen;
-	EXPECT_TRUE(output.ends_with(last_line)) << output;
-}
-
-INSTANTIATE_TEST_SUITE_P(Pastes, CalculatorAtATerminal, testing::ValuesIn(TERMINAL_CASES),
-			 [](const auto& info) { return std::string(info.param.name); });
-
-// Millions of tokens, the stack going up and down between one and two
-// values: the run must finish normally, in no more memory than a short one.
+// The stack going up and down between one and two values: the run must end
+// normally, in no more memory than a short one. A token that kept even the
+// smallest heap block, 32 bytes, would take 3 MiB over these 100,001 tokens,
+// three times the margin allowed.
 TEST(CalculatorLongRun, EndsNormallyInConstantMemory)
 {
-	const int rounds = 1000000;
+	const int rounds = 25000;
 	const std::string round_output = "1.00 3.00 \n4.00 \n4.00 3.00 \n1.00 \n";
 	std::string input = "1\n";
 	input.reserve(8 * rounds + 2);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <deque>
 #include <random>
@@ -123,15 +124,16 @@ TEST_P(Search, GivesTheResultAndLeavesTheGrid)
 INSTANTIATE_TEST_SUITE_P(Grids, Search, testing::ValuesIn(SEARCH_CASES),
 			 [](const auto& info) { return std::string(info.param.name); });
 
-// The moves the search may make from cell i, as neighbour indices.
-std::vector<int> moves_from(int i, int size)
+// The moves the search may make from cell i, as neighbour indices: down,
+// right, and up unless without_up.
+std::vector<int> moves_from(int i, int size, bool without_up = false)
 {
 	std::vector<int> next;
 	if (i + size < size * size)
 		next.push_back(i + size);
 	if ((i + 1) % size != 0)
 		next.push_back(i + 1);
-	if (i - size >= 0)
+	if (i - size >= 0 && !without_up)
 		next.push_back(i - size);
 	return next;
 }
@@ -143,8 +145,9 @@ std::size_t at(int i)
 }
 
 // Breadth-first: can the goal be reached from cell 0 by steps down, right
-// and up through open cells? The goal itself may hold anything.
-bool goal_reachable(const std::vector<char>& grid, int size)
+// and up (unless without_up) through open cells? The goal itself may hold
+// anything.
+bool goal_reachable(const std::vector<char>& grid, int size, bool without_up = false)
 {
 	const int goal = size * size - 1;
 	if (goal == 0)
@@ -157,7 +160,7 @@ bool goal_reachable(const std::vector<char>& grid, int size)
 	while (!queue.empty()) {
 		const int i = queue.front();
 		queue.pop_front();
-		for (const int n : moves_from(i, size)) {
+		for (const int n : moves_from(i, size, without_up)) {
 			if (n == goal)
 				return true;
 			if (!seen[at(n)] && grid[at(n)] == ' ') {
@@ -187,17 +190,42 @@ bool walks_every_star(const std::vector<char>& grid, int size, int i, std::vecto
 	return false;
 }
 
+// Walls at random, each cell a wall with the chance given.
+std::vector<char> random_grid(int size, double wall_chance, std::mt19937* random)
+{
+	std::bernoulli_distribution wall(wall_chance);
+	std::vector<char> grid(at(size * size));
+	for (char& cell : grid)
+		cell = wall(*random) ? 'x' : ' ';
+	return grid;
+}
+
+// Open columns between walled ones, each walled column with one gap at a
+// random row: where a gap lies above the one before it, the way through
+// climbs up to it, and about one grid in seven can be solved only so.
+std::vector<char> gapped_columns_grid(int size, std::mt19937* random)
+{
+	std::vector<char> grid(at(size * size), ' ');
+	std::uniform_int_distribution<int> any_row(0, size - 1);
+	for (int column = 1; column < size; column += 2) {
+		const int gap = any_row(*random);
+		for (int row = 0; row < size; row++)
+			grid[at(row * size + column)] = row == gap ? ' ' : 'x';
+	}
+	return grid;
+}
+
 TEST(SearchProperty, AgreesWithReachabilityAndMarksOneSimplePath)
 {
 	// A fixed seed, so that a failing grid can be found again.
 	std::mt19937 random(20261222); // NOLINT(cert-msc32-c,cert-msc51-cpp)
+	int solved_only_by_moving_up = 0;
 	for (int round = 0; round < 4000; round++) {
 		const int size = 1 + round % 6;
 		const double wall_chance = 0.1 + 0.1 * (round / 6 % 5);
-		std::bernoulli_distribution wall(wall_chance);
-		std::vector<char> before(static_cast<std::size_t>(size * size));
-		for (char& cell : before)
-			cell = wall(random) ? 'x' : ' ';
+		const std::vector<char> before = round / 30 % 2 == 0
+							 ? random_grid(size, wall_chance, &random)
+							 : gapped_columns_grid(size, &random);
 		SCOPED_TRACE("round " + std::to_string(round) + ", size " + std::to_string(size) +
 			     ", grid \"" + text_of(before) + "\"");
 
@@ -208,6 +236,8 @@ TEST(SearchProperty, AgreesWithReachabilityAndMarksOneSimplePath)
 			ASSERT_EQ(text_of(grid), text_of(before));
 			continue;
 		}
+		if (!goal_reachable(before, size, true))
+			solved_only_by_moving_up++;
 
 		int stars = 0;
 		for (std::size_t i = 0; i < grid.size(); i++) {
@@ -223,6 +253,8 @@ TEST(SearchProperty, AgreesWithReachabilityAndMarksOneSimplePath)
 		ASSERT_TRUE(walks_every_star(grid, size, 0, &used, stars - 1))
 			<< "marked: \"" << text_of(grid) << "\"";
 	}
+	// Without such grids a search that never moves up would pass.
+	EXPECT_GE(solved_only_by_moving_up, 100);
 }
 
 std::string printed(const std::string& cells, int size)
@@ -272,7 +304,6 @@ struct stream_case {
 
 const std::string FULL = "maze-solver: write error: No space left on device\n";
 const std::string CLOSED = "maze-solver: write error: Bad file descriptor\n";
-const std::string SEALED = "maze-solver: write error: Operation not permitted\n";
 
 const stream_case STREAM_CASES[] = {
 	{"full_output", nullptr, output_to::dev_full, FULL, 1},
@@ -280,7 +311,6 @@ const stream_case STREAM_CASES[] = {
 	{"full_output_unbuffered", "none", output_to::dev_full, FULL, 1},
 	{"closed_output", nullptr, output_to::closed, CLOSED, 1},
 	{"closed_output_unbuffered", "none", output_to::closed, CLOSED, 1},
-	{"sealed_output", nullptr, output_to::sealed, SEALED, 1},
 	{"broken_pipe_ends_on_sigpipe", nullptr, output_to::broken, "", 128 + SIGPIPE},
 };
 

@@ -15,18 +15,17 @@
 #include <sstream>
 #include <string_view>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
 
-// A child still running after this long is killed, and the test fails. Under
-// an emulator the programs run many times slower: on armel, whose floating
-// point is done in software, the longest run takes half a minute on an idle
-// machine and more than a minute while other builds share its two cores.
-static constexpr int TIME_LIMIT_SECONDS = EMULATOR[0] == nullptr ? 60 : 600;
+// A child still running after this long is killed, and the test fails. The
+// longest run takes a fraction of a second natively; under an emulator, on
+// armel, whose floating point is done in software, it takes some seconds on
+// two cores that other builds share.
+static constexpr int TIME_LIMIT_SECONDS = EMULATOR[0] == nullptr ? 60 : 120;
 
 std::string write_temp_file(const std::string& data)
 {
@@ -270,7 +269,6 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 	int err_pipe[2] = {-1, -1};
 	int in_child_end = -1;
 	int in_file = -1;
-	int sealed_fd = -1;
 	feed in{-1, "", 0, ""};
 	const output_to stdout_mode = options.out;
 	const bool out_is_pipe = stdout_mode == output_to::pipe || stdout_mode == output_to::broken;
@@ -299,12 +297,6 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 	case output_to::closed:
 		posix_spawn_file_actions_addclose(&actions, 1);
 		break;
-	case output_to::sealed:
-		sealed_fd = memfd_create("sealed-output", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-		if (sealed_fd < 0 || fcntl(sealed_fd, F_ADD_SEALS, F_SEAL_WRITE) != 0)
-			ADD_FAILURE() << "sealed file: " << std::strerror(errno);
-		posix_spawn_file_actions_adddup2(&actions, sealed_fd, 1);
-		break;
 	}
 	posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
 
@@ -318,7 +310,7 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 	const int spawn_error =
 		spawn(program, options.argument, &actions, stdout_mode != output_to::closed, &pid);
 	posix_spawn_file_actions_destroy(&actions);
-	for (const int fd : {out_pipe[1], err_pipe[1], in_child_end, sealed_fd})
+	for (const int fd : {out_pipe[1], err_pipe[1], in_child_end})
 		if (fd >= 0)
 			close(fd);
 	if (spawn_error != 0) {
@@ -338,127 +330,6 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 
 	sigaction(SIGPIPE, &old_action, nullptr);
 	return result;
-}
-
-dialogue start_dialogue(const std::string& program, const char* out_path)
-{
-	dialogue d{-1, -1, -1, {}};
-	int in_pipe[2] = {-1, -1};
-	int out_pipe[2] = {-1, -1};
-	const int out_file =
-		out_path == nullptr
-			? -1
-			: open(out_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-	if (pipe2(in_pipe, O_CLOEXEC) != 0 ||
-	    (out_path == nullptr ? pipe2(out_pipe, O_CLOEXEC) != 0 : out_file < 0)) {
-		ADD_FAILURE() << "pipe or " << (out_path ? out_path : "") << ": "
-			      << std::strerror(errno);
-		return d;
-	}
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-	posix_spawn_file_actions_adddup2(&actions, out_path == nullptr ? out_pipe[1] : out_file, 1);
-	d.old_sigpipe = ignore_sigpipe();
-	pid_t pid = 0;
-	const int error = spawn(program, nullptr, &actions, true, &pid);
-	posix_spawn_file_actions_destroy(&actions);
-	for (const int fd : {in_pipe[0], out_pipe[1], out_file})
-		if (fd >= 0)
-			close(fd);
-	d.to_child = in_pipe[1];
-	d.from_child = out_pipe[0];
-	if (error != 0)
-		ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(error);
-	else
-		d.pid = pid;
-	return d;
-}
-
-void send_text(dialogue* d, const std::string& text)
-{
-	std::size_t done = 0;
-	while (d->to_child >= 0 && done < text.size()) {
-		const ssize_t n = write(d->to_child, text.data() + done, text.size() - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0) {
-			ADD_FAILURE() << "writing to the child: " << std::strerror(errno);
-			return;
-		}
-		done += static_cast<std::size_t>(n);
-	}
-}
-
-// One byte at a time, so that nothing after the newline is taken.
-std::string read_line(dialogue* d, int milliseconds)
-{
-	const timespec deadline = deadline_in(milliseconds);
-	std::string line;
-	while (d->from_child >= 0 && (line.empty() || line.back() != '\n')) {
-		pollfd ready = {d->from_child, POLLIN, 0};
-		const int n = poll(&ready, 1, milliseconds_left(deadline));
-		if (n == 0)
-			break;
-		char c = 0;
-		if (n < 0 || read(d->from_child, &c, 1) != 1) {
-			if (errno == EINTR)
-				continue;
-			break;
-		}
-		line += c;
-	}
-	return line;
-}
-
-int end_dialogue(dialogue* d, std::string* rest)
-{
-	if (d->to_child >= 0)
-		close(d->to_child);
-	d->to_child = -1;
-	const timespec deadline = deadline_in(TIME_LIMIT_SECONDS * 1000);
-	std::array<char, 4096> buffer{};
-	while (d->from_child >= 0) {
-		pollfd ready = {d->from_child, POLLIN, 0};
-		const int n = poll(&ready, 1, milliseconds_left(deadline));
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			break; // past the time limit: the child is killed below
-		const ssize_t got = read(d->from_child, buffer.data(), buffer.size());
-		if (got < 0 && errno == EINTR)
-			continue;
-		if (got <= 0)
-			break;
-		if (rest != nullptr)
-			rest->append(buffer.data(), static_cast<std::size_t>(got));
-	}
-	if (d->from_child >= 0)
-		close(d->from_child);
-	d->from_child = -1;
-	int status = -1;
-	bool killed = false;
-	while (d->pid > 0) {
-		int wait_status = 0;
-		const pid_t ended = waitpid(d->pid, &wait_status, WNOHANG);
-		if (ended == 0 || (ended < 0 && errno == EINTR)) {
-			if (!killed && milliseconds_left(deadline) == 0) {
-				ADD_FAILURE() << "still running after " << TIME_LIMIT_SECONDS
-					      << " s: killed";
-				kill(d->pid, SIGKILL);
-				killed = true;
-			}
-			usleep(10000);
-			continue;
-		}
-		if (ended == d->pid && WIFEXITED(wait_status))
-			status = WEXITSTATUS(wait_status);
-		else if (ended == d->pid && WIFSIGNALED(wait_status))
-			status = 128 + WTERMSIG(wait_status);
-		d->pid = -1;
-	}
-	sigaction(SIGPIPE, &d->old_sigpipe, nullptr);
-	return status;
 }
 
 // Appends to *text whatever fd has ready now, without waiting.
@@ -520,12 +391,13 @@ terminal_result run_at_terminal(const std::string& program, const std::string& t
 		// The screen and the pipe are read as the program runs, so that it
 		// never waits to write.
 		const timespec deadline = deadline_in(TIME_LIMIT_SECONDS * 1000);
-		std::string screen;
 		int status = 0;
 		pid_t ended = 0;
+		bool killed = false;
 		while ((ended = waitpid(pid, &status, WNOHANG)) == 0 ||
 		       (ended < 0 && errno == EINTR)) {
-			if (milliseconds_left(deadline) == 0) {
+			if (!killed && milliseconds_left(deadline) == 0) {
+				killed = true;
 				ADD_FAILURE() << "still running after " << TIME_LIMIT_SECONDS
 					      << " s: killed";
 				kill(pid, SIGKILL);

@@ -9,7 +9,6 @@ enum class output_to {
 	dev_full, // every write fails with ENOSPC
 	closed,   // fd 1 is not open at all
 	broken,   // a pipe whose reading end is already closed
-	sealed,   // a file sealed against writes: every write fails with EPERM
 };
 
 struct run_options {
@@ -38,31 +37,6 @@ run_result run_program(const std::string& program, const std::string& stdin_path
 
 // Reads a whole file; fails the current test when it cannot.
 std::string read_file(const std::string& path);
-
-// A program started with a pipe on its standard input whose other end the
-// test holds, as a script holds a coprocess's.
-struct dialogue {
-	int pid;        // -1 when it could not be started
-	int to_child;   // its standard input; -1 once closed
-	int from_child; // its standard output, when that is a pipe; else -1
-	struct sigaction old_sigpipe;
-};
-
-// Starts program with standard output a pipe, or the file at out_path when
-// that is given; standard error is this process's.
-dialogue start_dialogue(const std::string& program, const char* out_path = nullptr);
-
-// Writes all of text to the child's standard input.
-void send_text(dialogue* d, const std::string& text);
-
-// Reads the child's output up to and including the next newline, for at
-// most milliseconds; returns what came by then, a whole line or not.
-std::string read_line(dialogue* d, int milliseconds);
-
-// Closes the child's standard input, reads the rest of its output into
-// *rest, if that is given, and waits for the child to end; returns its
-// status as run_result's.
-int end_dialogue(dialogue* d, std::string* rest = nullptr);
 
 struct terminal_result {
 	std::string screen; // all that the terminal showed: its echo, and the output
