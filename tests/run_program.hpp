@@ -1,7 +1,6 @@
 // Runs a built program as a child process, the way a shell would.
 #pragma once
 
-#include <csignal>
 #include <string>
 
 enum class output_to {
