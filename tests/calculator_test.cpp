@@ -352,6 +352,64 @@ TEST(CalculatorInputLeft, FullyBufferedStopsAtTheLineWhoseOutputFailed)
 	EXPECT_EQ(ENDLESS_SUMS[static_cast<std::size_t>(r.input_offset) - 1], '\n');
 }
 
+// At a terminal each read takes one line. Whatever a paste holds after the
+// line that ends the run must be discarded, or the shell would read it next
+// and run it as commands. Each case is what is pasted, how the job runs,
+// and the output's last line.
+struct terminal_case {
+	const char* name;
+	const char* typed;
+	terminal_job job;
+	const char* message;
+};
+
+const terminal_case TERMINAL_CASES[] = {
+	{"empty_line", "6\n7\n\necho LEAKED-$((6*7))\n", terminal_job::foreground, "no input"},
+	{"empty_line_output_to_pipe", "6\n7\n\necho LEAKED-$((6*7))\n",
+	 terminal_job::foreground_output_to_pipe, "no input"},
+	{"bad_input", "2\nabc\n+\necho LEAKED\n", terminal_job::foreground, "bad input"},
+	{"stack_underflow", "5\n+\n3\necho LEAKED\n", terminal_job::foreground, "stack underflow"},
+	// The terminal turns each carriage return into a newline, so a CRLF
+	// paste reads as a line, then an empty one.
+	{"crlf_paste", "2\r\n3\r\n+\r\n", terminal_job::foreground, "no input"},
+};
+
+void PrintTo(const terminal_case& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class CalculatorAtATerminal : public testing::TestWithParam<terminal_case> {};
+
+TEST_P(CalculatorAtATerminal, LeavesNothingOfAPasteForTheShell)
+{
+	const terminal_case& c = GetParam();
+	const terminal_result r = run_at_terminal(RPN_CALCULATOR, c.typed, c.job);
+	EXPECT_EQ(r.unread, "");
+	EXPECT_EQ(r.status, 0);
+	// A terminal writes each newline as a carriage return and a newline.
+	const bool to_pipe = c.job == terminal_job::foreground_output_to_pipe;
+	const std::string last_line = std::string(c.message) + (to_pipe ? "\n" : "\r\n");
+	const std::string& output = to_pipe ? r.out : r.screen;
+	EXPECT_TRUE(output.ends_with(last_line)) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pastes, CalculatorAtATerminal, testing::ValuesIn(TERMINAL_CASES),
+			 [](const auto& info) { return std::string(info.param.name); });
+
+// A job in the background cannot read the terminal, and the paste in its
+// queue is the foreground job's: the run must leave it whole.
+TEST(CalculatorAtATerminal, InTheBackgroundLeavesThePasteToTheForegroundJob)
+{
+	const std::string typed = "6\n7\n\necho LEAKED\n";
+	const terminal_result r = run_at_terminal(RPN_CALCULATOR, typed, terminal_job::background);
+	EXPECT_EQ(r.unread, typed);
+	EXPECT_TRUE(r.screen.ends_with(
+		"no input\r\nrpn-calculator: read error: Input/output error\r\n"))
+		<< r.screen;
+	EXPECT_EQ(r.status, 1);
+}
+
 // The stack going up and down between one and two values: the run must end
 // normally, in no more memory than a short one. A token that kept even the
 // smallest heap block, 32 bytes, would take 3 MiB over these 100,001 tokens,

@@ -191,13 +191,15 @@ static sigset_t shell_default_signals()
 // cross build if there is one, as a shell would start it: those signals at
 // their defaults and none blocked. This process blocks them while it
 // starts the child, so that every run checks that the child's mask is its
-// own. LD_PRELOAD is passed on only with keep_preload. With new_session the
-// child leads a session of its own, and the first terminal that its file
-// actions open becomes its controlling terminal. Sets *pid; returns 0 or the
-// error.
+// own. LD_PRELOAD is passed on only with keep_preload. The child stays in
+// this process group, or leads a group or a session of its own; the first
+// terminal that a session leader's file actions open becomes its
+// controlling terminal. Sets *pid; returns 0 or the error.
+enum class child_group { same, own_group, own_session };
+
 static int spawn(const std::string& program, const char* argument,
 		 const posix_spawn_file_actions_t* actions, bool keep_preload, pid_t* pid,
-		 bool new_session = false)
+		 child_group group = child_group::same)
 {
 	const sigset_t defaults = shell_default_signals();
 	sigset_t old_mask;
@@ -209,8 +211,11 @@ static int spawn(const std::string& program, const char* argument,
 	sigemptyset(&no_signals);
 	posix_spawnattr_setsigdefault(&attributes, &defaults);
 	posix_spawnattr_setsigmask(&attributes, &no_signals);
-	const int flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
-			  (new_session ? POSIX_SPAWN_SETSID : 0);
+	int flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+	if (group == child_group::own_group)
+		flags |= POSIX_SPAWN_SETPGROUP; // its group number is its pid
+	else if (group == child_group::own_session)
+		flags |= POSIX_SPAWN_SETSID;
 	posix_spawnattr_setflags(&attributes, static_cast<short>(flags));
 
 	// posix_spawn takes char* arguments but does not change them.
@@ -347,10 +352,34 @@ static void read_ready(int fd, std::string* text)
 	}
 }
 
+// Runs in a child of the test: the shell of a session whose controlling
+// terminal is the one named, its own group in the foreground, which starts
+// program in a group of its own, in the background, and ends as it ends.
+[[noreturn]] static void run_background_job(const std::string& program, const std::string& name)
+{
+	setsid();
+	const int terminal = open(name.c_str(), O_RDWR);
+	if (terminal < 0)
+		_exit(126);
+	// Inherited as ignored, so the program's read fails with EIO.
+	signal(SIGTTIN, SIG_IGN);
+	signal(SIGTTOU, SIG_IGN);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	for (int fd = 0; fd <= 2; fd++)
+		posix_spawn_file_actions_adddup2(&actions, terminal, fd);
+	pid_t pid = 0;
+	if (spawn(program, nullptr, &actions, true, &pid, child_group::own_group) != 0)
+		_exit(127);
+	long max_rss_kib = 0;
+	_exit(wait_child(pid, &max_rss_kib));
+}
+
 terminal_result run_at_terminal(const std::string& program, const std::string& typed,
-				bool output_to_pipe)
+				terminal_job job)
 {
 	terminal_result result{"", "", "", -1};
+	const bool output_to_pipe = job == terminal_job::foreground_output_to_pipe;
 	const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
 	if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
 		ADD_FAILURE() << "pseudo-terminal: " << std::strerror(errno);
@@ -375,14 +404,22 @@ terminal_result run_at_terminal(const std::string& program, const std::string& t
 	if (write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
 		ADD_FAILURE() << "typing: " << std::strerror(errno);
 
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 0, name.c_str(), O_RDWR, 0);
-	posix_spawn_file_actions_adddup2(&actions, output_to_pipe ? out_pipe[1] : 0, 1);
-	posix_spawn_file_actions_adddup2(&actions, 0, 2);
 	pid_t pid = 0;
-	const int error = spawn(program, nullptr, &actions, true, &pid, true);
-	posix_spawn_file_actions_destroy(&actions);
+	int error = 0;
+	if (job == terminal_job::background) {
+		pid = fork();
+		if (pid == 0)
+			run_background_job(program, name);
+		error = pid < 0 ? errno : 0;
+	} else {
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_addopen(&actions, 0, name.c_str(), O_RDWR, 0);
+		posix_spawn_file_actions_adddup2(&actions, output_to_pipe ? out_pipe[1] : 0, 1);
+		posix_spawn_file_actions_adddup2(&actions, 0, 2);
+		error = spawn(program, nullptr, &actions, true, &pid, child_group::own_session);
+		posix_spawn_file_actions_destroy(&actions);
+	}
 	if (out_pipe[1] >= 0)
 		close(out_pipe[1]);
 	if (error != 0) {

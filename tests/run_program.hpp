@@ -44,10 +44,19 @@ struct terminal_result {
 	int status;         // as run_result's
 };
 
-// Runs program as a shell runs a job in the foreground at a terminal: in a
-// session of its own whose controlling terminal is a new pseudo-terminal,
-// its standard input and error. Its standard output is that terminal, or a
-// pipe when output_to_pipe. The typed text is all in the terminal's queue
-// before the program starts, as a paste would be.
+// How a shell runs a job at a terminal. In the foreground it leads a session
+// of its own whose controlling terminal is the pseudo-terminal, its standard
+// input and error, and its standard output is that terminal or a pipe. In
+// the background it has a group of its own in a session whose foreground
+// group is another, with SIGTTIN and SIGTTOU ignored, so that a read from
+// the terminal fails rather than stopping it.
+enum class terminal_job {
+	foreground,
+	foreground_output_to_pipe,
+	background,
+};
+
+// Runs program at a new pseudo-terminal as job says. The typed text is all
+// in the terminal's queue before the program starts, as a paste would be.
 terminal_result run_at_terminal(const std::string& program, const std::string& typed,
-				bool output_to_pipe);
+				terminal_job job);
