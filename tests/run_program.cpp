@@ -358,7 +358,7 @@ static void read_ready(int fd, std::string* text)
 [[noreturn]] static void run_background_job(const std::string& program, const std::string& name)
 {
 	setsid();
-	const int terminal = open(name.c_str(), O_RDWR);
+	const int terminal = open(name.c_str(), O_RDWR | O_CLOEXEC);
 	if (terminal < 0)
 		_exit(126);
 	// Inherited as ignored, so the program's read fails with EIO.
