@@ -131,24 +131,25 @@ static const char* evaluate_line(stack* stack, const char* line, float* value)
 	}
 }
 
-// errno names the cause of a write that has just failed, unless a later call
-// cleared it; then there is nothing better to say than EIO.
-static int write_cause()
+// The cause of a failed write: the one kept when a flush before a read
+// failed, since strtof may have set errno since then; else errno, unless a
+// later call cleared it; then there is nothing better to say than EIO.
+static int write_cause(const int* kept)
 {
+	if (*kept != 0)
+		return *kept;
 	return errno != 0 ? errno : EIO;
 }
 
 // At a terminal each read takes one line, so when the run ends the rest of
 // a paste is still in the terminal's queue, and the shell would read it next
-// and run it as commands. It is discarded. A job in the background leaves
-// the queue alone: that input is the foreground job's, and touching it
-// would stop this one with SIGTTOU.
+// and run it as commands. It is discarded, but only from the process's own
+// controlling terminal and in the foreground job: tcgetpgrp fails for any
+// other terminal, whose queue belongs to another session, and a job in the
+// background would take the foreground job's input and stop on SIGTTOU.
 static void discard_unread_terminal_input()
 {
-	if (isatty(STDIN_FILENO) == 0)
-		return;
-	const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-	if (foreground != -1 && foreground != getpgrp())
+	if (isatty(STDIN_FILENO) == 0 || tcgetpgrp(STDIN_FILENO) != getpgrp())
 		return;
 	tcflush(STDIN_FILENO, TCIFLUSH);
 }
@@ -169,12 +170,12 @@ static int finish_run(int read_error, int write_error)
 // Writes the message that ends the run. The flush shows whether output
 // that waited in the buffer could be written; a failure before it has
 // already ended the run after its stack line.
-static int end_run(const char* message, int read_error)
+static int end_run(const char* message, int read_error, const int* kept)
 {
 	int write_error = 0;
 	errno = 0;
 	if (std::puts(message) == EOF || std::fflush(stdout) != 0)
-		write_error = write_cause();
+		write_error = write_cause(kept);
 	return finish_run(read_error, write_error);
 }
 
@@ -185,12 +186,14 @@ static int end_run(const char* message, int read_error)
 // read through a glibc cookie stream: its read function runs only when the
 // stream's buffer is empty and more is needed, and writes out stdout first
 // when no input is ready. poll says a regular file is always ready, so bulk
-// input from a file, or from a pipe that keeps up, adds no write.
-static ssize_t read_input(void* /* cookie */, char* buffer, std::size_t size)
+// input from a file, or from a pipe that keeps up, adds no write. The
+// cookie is where the cause of a failed flush is kept.
+static ssize_t read_input(void* cookie, char* buffer, std::size_t size)
 {
 	pollfd input = {STDIN_FILENO, POLLIN, 0};
-	if (poll(&input, 1, 0) != 1)
-		std::fflush(stdout);
+	int* kept = static_cast<int*>(cookie);
+	if (poll(&input, 1, 0) != 1 && std::fflush(stdout) != 0 && *kept == 0)
+		*kept = errno != 0 ? errno : EIO;
 	return read(STDIN_FILENO, buffer, size);
 }
 
@@ -207,10 +210,10 @@ static int seek_input(void* /* cookie */, off64_t* offset, int whence)
 
 // Standard input as a stream that writes out stdout before it waits; stdin
 // itself, should the stream not be made.
-static FILE* open_input()
+static FILE* open_input(int* kept)
 {
 	const cookie_io_functions_t functions = {read_input, nullptr, seek_input, nullptr};
-	FILE* input = fopencookie(nullptr, "r", functions);
+	FILE* input = fopencookie(kept, "r", functions);
 	return input != nullptr ? input : stdin;
 }
 
@@ -218,7 +221,8 @@ int main()
 {
 	char line[LINE_SIZE] = {};
 	stack stack = {};
-	FILE* input = open_input();
+	int kept_write_error = 0;
+	FILE* input = open_input(&kept_write_error);
 
 	for (;;) {
 		const char* message = "no input";
@@ -233,7 +237,7 @@ int main()
 		if (message == nullptr && stack.size == STACK_SIZE)
 			message = "stack overflow";
 		if (message != nullptr)
-			return end_run(message, read_error);
+			return end_run(message, read_error, &kept_write_error);
 
 		push_stack(&stack, value);
 		print_stack(&stack);
@@ -241,6 +245,6 @@ int main()
 		// now rather than read the rest of the input. On a terminal the
 		// newline is what writes the line.
 		if (std::putchar('\n') == EOF || std::ferror(stdout) != 0)
-			return finish_run(0, write_cause());
+			return finish_run(0, write_cause(&kept_write_error));
 	}
 }

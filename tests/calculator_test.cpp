@@ -236,6 +236,7 @@ struct stream_case {
 	std::string expected_out;
 	std::string expected_err;
 	int status;
+	std::vector<std::string> steps{}; // then these in lock-step, through a pipe
 };
 
 const std::string FULL = "rpn-calculator: write error: No space left on device\n";
@@ -254,6 +255,18 @@ const stream_case STREAM_CASES[] = {
 	 FULL, 1},
 	{"full_output_endless_input_line_buffered", "1\n", "3\n+\n", false, "line",
 	 output_to::dev_full, "", FULL, 1},
+	// The flush before the wait for the second line fails; the number on
+	// that line then sets errno to ERANGE, which must not name the failure.
+	{"full_output_before_a_wait_then_a_number_out_of_range",
+	 "1\n",
+	 "",
+	 false,
+	 nullptr,
+	 output_to::dev_full,
+	 "",
+	 FULL,
+	 1,
+	 {"1e39\n"}},
 	{"closed_output", "3\n", "", false, nullptr, output_to::closed, "", CLOSED, 1},
 	{"closed_output_unbuffered", "3\n", "", false, "none", output_to::closed, "", CLOSED, 1},
 	{"broken_pipe_ends_on_sigpipe", MANY_TOKENS, "", false, nullptr, output_to::broken, "", "",
@@ -278,7 +291,8 @@ TEST_P(CalculatorStreams, ReportsAFailedReadOrWrite)
 		c.input_is_directory ? testing::TempDir() : write_temp_file(c.input);
 	const char* program = c.buffering == nullptr ? RPN_CALCULATOR : RPN_CALCULATOR_BUFFERING;
 	const run_result r = run_program(
-		program, input, {.out = c.out, .argument = c.buffering, .repeat = c.repeat});
+		program, input,
+		{.out = c.out, .argument = c.buffering, .repeat = c.repeat, .steps = c.steps});
 	if (!c.input_is_directory)
 		std::filesystem::remove(input);
 	EXPECT_EQ(c.expected_out, r.out);
@@ -354,13 +368,15 @@ TEST(CalculatorInputLeft, FullyBufferedStopsAtTheLineWhoseOutputFailed)
 
 // At a terminal each read takes one line. Whatever a paste holds after the
 // line that ends the run must be discarded, or the shell would read it next
-// and run it as commands. Each case is what is pasted, how the job runs,
-// and the output's last line.
+// and run it as commands; but only from the calculator's own terminal. Each
+// case is what is pasted, how the job runs, the output's last line, and
+// what the terminal must still hold.
 struct terminal_case {
 	const char* name;
 	const char* typed;
 	terminal_job job;
 	const char* message;
+	const char* unread = "";
 };
 
 const terminal_case TERMINAL_CASES[] = {
@@ -372,6 +388,9 @@ const terminal_case TERMINAL_CASES[] = {
 	// The terminal turns each carriage return into a newline, so a CRLF
 	// paste reads as a line, then an empty one.
 	{"crlf_paste", "2\r\n3\r\n+\r\n", terminal_job::foreground, "no input"},
+	// The queue is that of the session that owns the terminal.
+	{"another_sessions_terminal", "6\n\necho KEPT\n", terminal_job::another_session, "no input",
+	 "echo KEPT\n"},
 };
 
 void PrintTo(const terminal_case& c, std::ostream* os)
@@ -385,7 +404,7 @@ TEST_P(CalculatorAtATerminal, LeavesNothingOfAPasteForTheShell)
 {
 	const terminal_case& c = GetParam();
 	const terminal_result r = run_at_terminal(RPN_CALCULATOR, c.typed, c.job);
-	EXPECT_EQ(r.unread, "");
+	EXPECT_EQ(r.unread, c.unread);
 	EXPECT_EQ(r.status, 0);
 	// A terminal writes each newline as a carriage return and a newline.
 	const bool to_pipe = c.job == terminal_job::foreground_output_to_pipe;

@@ -54,17 +54,53 @@ std::string read_file(const std::string& path)
 	return text.str();
 }
 
-// Standard input fed through a pipe: the rest of data, then chunk forever.
+// Standard input fed through a pipe: the rest of data, then chunk forever;
+// or, in lock-step, the rest of data, then each of steps once the child
+// waits for it, watched through the pipe's reading end.
 struct feed {
 	int fd;
 	std::string data;
 	std::size_t done;
 	std::string chunk;
+	std::vector<std::string> steps{};
+	std::size_t step = 0;
+	int watch_fd = -1;
 };
+
+// Whether the child has read all that is in the pipe and sleeps, which
+// after that is a read that waits.
+static bool waits_for_input(pid_t pid, int watch_fd)
+{
+	int unread = 0;
+	if (ioctl(watch_fd, FIONREAD, &unread) != 0 || unread != 0)
+		return false;
+	std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+	std::string line;
+	std::getline(stat, line);
+	const std::size_t name_end = line.rfind(") ");
+	return name_end != std::string::npos && line.compare(name_end + 2, 1, "S") == 0;
+}
+
+// In lock-step, gives the next step once the child waits, and closes the
+// pipe after the last.
+static void step_feed(pid_t pid, feed* in)
+{
+	if (in->fd < 0 || in->done < in->data.size() || !waits_for_input(pid, in->watch_fd))
+		return;
+	if (in->step == in->steps.size()) {
+		close(in->fd);
+		in->fd = -1;
+		return;
+	}
+	in->data = in->steps[in->step++];
+	in->done = 0;
+}
 
 // Writes what the pipe takes now; closes it once the child stops reading.
 static void write_feed(feed* in)
 {
+	if (in->done == in->data.size() && !in->steps.empty())
+		return;
 	if (in->done == in->data.size()) {
 		in->data = in->chunk;
 		in->done = 0;
@@ -112,16 +148,25 @@ static void drain(pid_t pid, int out_fd, int err_fd, feed* in, run_result* resul
 	const timespec deadline = deadline_in(TIME_LIMIT_SECONDS * 1000);
 	bool killed = false;
 	int open_fds = (out_fd >= 0) + (err_fd >= 0);
+	const bool lock_step = !in->steps.empty();
 	while (open_fds > 0) {
-		fds[2].fd = in->fd;
-		const int ready =
-			poll(fds.data(), fds.size(), killed ? -1 : milliseconds_left(deadline));
+		// In lock-step a step written whole waits for the child to read it.
+		fds[2].fd = lock_step && in->done == in->data.size() ? -1 : in->fd;
+		// In lock-step the child's state is looked at again every 10 ms.
+		int wait_ms = killed ? -1 : milliseconds_left(deadline);
+		if (lock_step && !killed && wait_ms > 10)
+			wait_ms = 10;
+		const int ready = poll(fds.data(), fds.size(), wait_ms);
 		if (ready < 0) {
 			if (errno == EINTR)
 				continue;
 			ADD_FAILURE() << "poll: " << std::strerror(errno);
 			break;
 		}
+		if (lock_step)
+			step_feed(pid, in);
+		if (ready == 0 && lock_step && milliseconds_left(deadline) > 0)
+			continue;
 		if (ready == 0) {
 			ADD_FAILURE()
 				<< "still running after " << TIME_LIMIT_SECONDS << " s: killed";
@@ -144,19 +189,20 @@ static void drain(pid_t pid, int out_fd, int err_fd, feed* in, run_result* resul
 		if (in->fd >= 0 && fds[2].revents != 0)
 			write_feed(in);
 	}
-	if (in->fd >= 0) {
-		close(in->fd);
-		in->fd = -1;
+	for (int* fd : {&in->fd, &in->watch_fd}) {
+		if (*fd >= 0)
+			close(*fd);
+		*fd = -1;
 	}
 }
 
 // Opens the child's standard input: the file itself, opened here in *file so
 // that its offset can be read once the child has ended, or a pipe that feeds
-// its text and then options.repeat over and over.
+// its text and then options.repeat over and over, or options.steps in turn.
 static bool open_input(const std::string& stdin_path, const run_options& options,
 		       posix_spawn_file_actions_t* actions, feed* in, int* child_end, int* file)
 {
-	if (options.repeat.empty()) {
+	if (options.repeat.empty() && options.steps.empty()) {
 		*file = open(stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
 		if (*file < 0)
 			return false;
@@ -171,7 +217,10 @@ static bool open_input(const std::string& stdin_path, const run_options& options
 	*child_end = in_pipe[0];
 	in->fd = in_pipe[1];
 	in->data = read_file(stdin_path);
-	while (in->chunk.size() < 65536)
+	in->steps = options.steps;
+	if (!in->steps.empty())
+		in->watch_fd = fcntl(in_pipe[0], F_DUPFD_CLOEXEC, 0);
+	while (in->chunk.size() < 65536 && !options.repeat.empty())
 		in->chunk += options.repeat;
 	return true;
 }
@@ -354,8 +403,10 @@ static void read_ready(int fd, std::string* text)
 
 // Runs in a child of the test: the shell of a session whose controlling
 // terminal is the one named, its own group in the foreground, which starts
-// program in a group of its own, in the background, and ends as it ends.
-[[noreturn]] static void run_background_job(const std::string& program, const std::string& name)
+// program on that terminal, in a group of its own in the background or in a
+// session of its own, and ends as it ends.
+[[noreturn]] static void run_job_beside_shell(const std::string& program, const std::string& name,
+					      terminal_job job)
 {
 	setsid();
 	const int terminal = open(name.c_str(), O_RDWR | O_CLOEXEC);
@@ -368,8 +419,10 @@ static void read_ready(int fd, std::string* text)
 	posix_spawn_file_actions_init(&actions);
 	for (int fd = 0; fd <= 2; fd++)
 		posix_spawn_file_actions_adddup2(&actions, terminal, fd);
+	const child_group group =
+		job == terminal_job::background ? child_group::own_group : child_group::own_session;
 	pid_t pid = 0;
-	if (spawn(program, nullptr, &actions, true, &pid, child_group::own_group) != 0)
+	if (spawn(program, nullptr, &actions, true, &pid, group) != 0)
 		_exit(127);
 	long max_rss_kib = 0;
 	_exit(wait_child(pid, &max_rss_kib));
@@ -406,10 +459,10 @@ terminal_result run_at_terminal(const std::string& program, const std::string& t
 
 	pid_t pid = 0;
 	int error = 0;
-	if (job == terminal_job::background) {
+	if (job == terminal_job::background || job == terminal_job::another_session) {
 		pid = fork();
 		if (pid == 0)
-			run_background_job(program, name);
+			run_job_beside_shell(program, name, job);
 		error = pid < 0 ? errno : 0;
 	} else {
 		posix_spawn_file_actions_t actions;

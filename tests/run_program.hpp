@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class output_to {
 	pipe,     // captured into run_result::out
@@ -16,6 +17,11 @@ struct run_options {
 	// When set, standard input is a pipe that gets the text of the input
 	// file and then this, over and over, until the child stops reading.
 	std::string repeat{};
+	// When set, standard input is a pipe that gets the text of the input
+	// file, then each of these in turn once the child has read all before
+	// it and waits for more, and is then closed: lock-step, as a person or
+	// a coprocess's peer types.
+	std::vector<std::string> steps{};
 };
 
 struct run_result {
@@ -49,11 +55,14 @@ struct terminal_result {
 // input and error, and its standard output is that terminal or a pipe. In
 // the background it has a group of its own in a session whose foreground
 // group is another, with SIGTTIN and SIGTTOU ignored, so that a read from
-// the terminal fails rather than stopping it.
+// the terminal fails rather than stopping it. In another session it leads a
+// session of its own, with no controlling terminal, while another session
+// owns the terminal it reads.
 enum class terminal_job {
 	foreground,
 	foreground_output_to_pipe,
 	background,
+	another_session,
 };
 
 // Runs program at a new pseudo-terminal as job says. The typed text is all
