@@ -19,8 +19,7 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 # fuzz build goes without it.
 option(CF_PROTECTION "Build with -fcf-protection where the compiler takes it" ON)
 
-string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
-set(given_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${build_type}}")
+# given_flags and build_type are set by the top-level CMakeLists.txt.
 if(given_flags MATCHES "(^| )-fhardened( |$)")
 	message(STATUS "Hardening: as -fhardened in the flags given sets it")
 	return()

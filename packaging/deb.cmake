@@ -1,6 +1,8 @@
 # Makes the Debian package of what the build in BUILD_DIR installs, with
 # dpkg's own tools, as dpkg-buildpackage would: the build is installed
-# stripped into a staging folder, dpkg-shlibdeps works out Depends,
+# stripped into a staging folder, where the licence gives way to Debian's
+# copyright file and changelog and the programs lose .comment, which holds
+# the compilers' names, as dh_strip does; dpkg-shlibdeps works out Depends,
 # dpkg-gencontrol writes the control file from packaging/control and the
 # changelog, counting Installed-Size as Debian does, and dpkg-deb builds the
 # package, owned by root. Modes and times are set in the staged tree before
@@ -10,11 +12,11 @@
 #
 # Run by the build's "deb" target:
 #   cmake -DBUILD_DIR=DIR -DSOURCE_DIR=DIR -DRELEASE_EPOCH=SECONDS
-#         [-DHOST_ARCH=ARCH] -P packaging/deb.cmake
+#         -DOBJCOPY=PATH [-DHOST_ARCH=ARCH] -P packaging/deb.cmake
 # HOST_ARCH is given for a cross build; its Depends then come from the
 # target's own C library, installed through multiarch.
 
-foreach(variable BUILD_DIR SOURCE_DIR RELEASE_EPOCH)
+foreach(variable BUILD_DIR SOURCE_DIR RELEASE_EPOCH OBJCOPY)
 	if(NOT DEFINED ${variable})
 		message(FATAL_ERROR "deb.cmake: ${variable} is not set")
 	endif()
@@ -56,6 +58,13 @@ file(COPY_FILE "${SOURCE_DIR}/packaging/control" "${work}/debian/control")
 set(ENV{DESTDIR} "${root}")
 run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr --strip)
 unset(ENV{DESTDIR})
+set(doc "${root}/usr/share/doc/rpn-maze")
+file(REMOVE "${doc}/LICENSE")
+file(COPY_FILE "${SOURCE_DIR}/packaging/copyright" "${doc}/copyright")
+file(COPY_FILE "${BUILD_DIR}/packaging/changelog.gz" "${doc}/changelog.gz")
+foreach(program rpn-calculator maze-solver)
+	run(${OBJCOPY} --remove-section=.comment "${root}/usr/bin/${program}")
+endforeach()
 
 file(MAKE_DIRECTORY "${root}/DEBIAN")
 run(dpkg-shlibdeps -Tsubstvars debian/rpn-maze/usr/bin/rpn-calculator
