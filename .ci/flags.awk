@@ -4,7 +4,7 @@
 # the optimisation level, a pair of -z keywords), FLAGS' last is the
 # command's last too, so that nothing after the flags undoes one. -Wp, and
 # -Wl, are taken apart and -Xlinker dropped, as the compiler passes them on;
-# warnings change no code and are no kind.
+# warnings change no code and are no kind. No command at all fails too.
 function split_words(text, out,    n, m, raw, i, j, k, part) {
 	m = split(text, raw, /[ \t\n]+/)
 	for (i = 1; i <= m; i++) {
@@ -33,4 +33,4 @@ BEGIN { wanted = split_words(flags, want); for (i = 1; i <= wanted; i++) if ((k 
 	for (i = 1; i <= wanted; i++) if (!(want[i] in seen)) { print "lacks " want[i] ": " $0; bad = 1 }
 	for (k in final) if (last[k] != final[k]) { print "undoes " final[k] " with " last[k] ": " $0; bad = 1 }
 }
-END { exit bad }
+END { if (NR == 0) print "no command to check"; exit bad || NR == 0 }
