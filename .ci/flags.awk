@@ -1,5 +1,6 @@
 # awk -v flags="FLAGS" -f .ci/flags.awk COMMANDS: fails unless each command,
-# one a line, has every flag of FLAGS, and for each kind of flag there (an
+# one a line or, in a compile_commands.json, one a "command" entry, has
+# every flag of FLAGS, and for each kind of flag there (an
 # option with its "no-" form and its values, a macro defined or undefined,
 # the optimisation level, a pair of -z keywords), FLAGS' last is the
 # command's last too, so that nothing after the flags undoes one. -Wp, and
@@ -25,12 +26,13 @@ function kind(word) {
 	return word ~ /^-O/ ? "-O" : word == "-zlazy" ? "-znow" : word
 }
 BEGIN { wanted = split_words(flags, want); for (i = 1; i <= wanted; i++) if ((k = kind(want[i])) != "") final[k] = want[i] }
+FILENAME ~ /\.json$/ { if (!sub(/^ *"command": "/, "")) next; sub(/",$/, "") }
 {
+	commands++
 	n = split_words($0, word)
 	split("", seen); split("", last)
-	for (i = 1; i <= n; i++) if ((k = kind(word[i])) != "") last[k] = word[i]
-	for (i = 1; i <= n; i++) seen[word[i]] = 1
+	for (i = 1; i <= n; i++) { seen[word[i]] = 1; if ((k = kind(word[i])) != "") last[k] = word[i] }
 	for (i = 1; i <= wanted; i++) if (!(want[i] in seen)) { print "lacks " want[i] ": " $0; bad = 1 }
 	for (k in final) if (last[k] != final[k]) { print "undoes " final[k] " with " last[k] ": " $0; bad = 1 }
 }
-END { if (NR == 0) print "no command to check"; exit bad || NR == 0 }
+END { if (!commands) print "no command to check"; exit bad || !commands }
