@@ -146,10 +146,15 @@ static int write_cause(const int* kept)
 // and run it as commands. It is discarded, but only from the process's own
 // controlling terminal and in the foreground job: tcgetpgrp fails for any
 // other terminal, whose queue belongs to another session, and a job in the
-// background would take the foreground job's input and stop on SIGTTOU.
+// background would take the foreground job's input and stop on SIGTTOU. In a
+// PID namespace a group that leads from outside it reads as 0, so 0 is no
+// group known: two such groups would compare equal whichever they are.
 static void discard_unread_terminal_input()
 {
-	if (isatty(STDIN_FILENO) == 0 || tcgetpgrp(STDIN_FILENO) != getpgrp())
+	if (isatty(STDIN_FILENO) == 0)
+		return;
+	const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+	if (foreground <= 0 || foreground != getpgrp())
 		return;
 	tcflush(STDIN_FILENO, TCIFLUSH);
 }

@@ -417,17 +417,31 @@ INSTANTIATE_TEST_SUITE_P(Pastes, CalculatorAtATerminal, testing::ValuesIn(TERMIN
 			 [](const auto& info) { return std::string(info.param.name); });
 
 // A job in the background cannot read the terminal, and the paste in its
-// queue is the foreground job's: the run must leave it whole.
-TEST(CalculatorAtATerminal, InTheBackgroundLeavesThePasteToTheForegroundJob)
+// queue is the foreground job's: the run must leave it whole, also where
+// neither group has a number that the job can see.
+class CalculatorInTheBackground : public testing::TestWithParam<terminal_job> {};
+
+TEST_P(CalculatorInTheBackground, LeavesThePasteToTheForegroundJob)
 {
 	const std::string typed = "6\n7\n\necho LEAKED\n";
-	const terminal_result r = run_at_terminal(RPN_CALCULATOR, typed, terminal_job::background);
+	const terminal_result r = run_at_terminal(RPN_CALCULATOR, typed, GetParam());
+	if (r.status == NO_PID_NAMESPACE)
+		GTEST_SKIP() << "no PID namespace can be made here";
 	EXPECT_EQ(r.unread, typed);
 	EXPECT_TRUE(r.screen.ends_with(
 		"no input\r\nrpn-calculator: read error: Input/output error\r\n"))
 		<< r.screen;
 	EXPECT_EQ(r.status, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Jobs, CalculatorInTheBackground,
+			 testing::Values(terminal_job::background,
+					 terminal_job::background_in_pid_namespace),
+			 [](const auto& info) {
+				 return std::string(info.param == terminal_job::background
+							    ? "own_group"
+							    : "groups_outside_its_pid_namespace");
+			 });
 
 // The stack going up and down between one and two values: the run must end
 // normally, in no more memory than a short one. A token that kept even the

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sstream>
 #include <string_view>
@@ -419,12 +420,26 @@ static void read_ready(int fd, std::string* text)
 	posix_spawn_file_actions_init(&actions);
 	for (int fd = 0; fd <= 2; fd++)
 		posix_spawn_file_actions_adddup2(&actions, terminal, fd);
+	long max_rss_kib = 0;
+	pid_t pid = 0;
+	if (job == terminal_job::background_in_pid_namespace) {
+		// The job's leader makes the namespace, and the program is its
+		// first process, in the leader's group.
+		pid = fork();
+		if (pid == 0) {
+			setpgid(0, 0);
+			if (unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0)
+				_exit(NO_PID_NAMESPACE);
+			if (spawn(program, nullptr, &actions, true, &pid) != 0)
+				_exit(127);
+			_exit(wait_child(pid, &max_rss_kib));
+		}
+		_exit(pid < 0 ? 127 : wait_child(pid, &max_rss_kib));
+	}
 	const child_group group =
 		job == terminal_job::background ? child_group::own_group : child_group::own_session;
-	pid_t pid = 0;
 	if (spawn(program, nullptr, &actions, true, &pid, group) != 0)
 		_exit(127);
-	long max_rss_kib = 0;
 	_exit(wait_child(pid, &max_rss_kib));
 }
 
@@ -459,7 +474,8 @@ terminal_result run_at_terminal(const std::string& program, const std::string& t
 
 	pid_t pid = 0;
 	int error = 0;
-	if (job == terminal_job::background || job == terminal_job::another_session) {
+	if (job == terminal_job::background || job == terminal_job::background_in_pid_namespace ||
+	    job == terminal_job::another_session) {
 		pid = fork();
 		if (pid == 0)
 			run_job_beside_shell(program, name, job);

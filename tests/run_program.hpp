@@ -57,13 +57,20 @@ struct terminal_result {
 // group is another, with SIGTTIN and SIGTTOU ignored, so that a read from
 // the terminal fails rather than stopping it. In another session it leads a
 // session of its own, with no controlling terminal, while another session
-// owns the terminal it reads.
+// owns the terminal it reads. In the background of a PID namespace, its
+// group and the foreground group both lead from outside the namespace, as
+// under unshare --pid --fork, so both read as group 0 there.
 enum class terminal_job {
 	foreground,
 	foreground_output_to_pipe,
 	background,
+	background_in_pid_namespace,
 	another_session,
 };
+
+// The status of a job that could not be started in a PID namespace, as in a
+// chroot or where user namespaces are not allowed.
+constexpr int NO_PID_NAMESPACE = 125;
 
 // Runs program at a new pseudo-terminal as job says. The typed text is all
 // in the terminal's queue before the program starts, as a paste would be.
