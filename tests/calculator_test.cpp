@@ -419,12 +419,27 @@ INSTANTIATE_TEST_SUITE_P(Pastes, CalculatorAtATerminal, testing::ValuesIn(TERMIN
 // A job in the background cannot read the terminal, and the paste in its
 // queue is the foreground job's: the run must leave it whole, also where
 // neither group has a number that the job can see.
-class CalculatorInTheBackground : public testing::TestWithParam<terminal_job> {};
+struct background_case {
+	const char* name;
+	terminal_job job;
+};
+
+const background_case BACKGROUND_CASES[] = {
+	{"own_group", terminal_job::background},
+	{"groups_outside_its_pid_namespace", terminal_job::background_in_pid_namespace},
+};
+
+void PrintTo(const background_case& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class CalculatorInTheBackground : public testing::TestWithParam<background_case> {};
 
 TEST_P(CalculatorInTheBackground, LeavesThePasteToTheForegroundJob)
 {
 	const std::string typed = "6\n7\n\necho LEAKED\n";
-	const terminal_result r = run_at_terminal(RPN_CALCULATOR, typed, GetParam());
+	const terminal_result r = run_at_terminal(RPN_CALCULATOR, typed, GetParam().job);
 	if (r.status == NO_PID_NAMESPACE)
 		GTEST_SKIP() << "no PID namespace can be made here";
 	EXPECT_EQ(r.unread, typed);
@@ -434,14 +449,8 @@ TEST_P(CalculatorInTheBackground, LeavesThePasteToTheForegroundJob)
 	EXPECT_EQ(r.status, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, CalculatorInTheBackground,
-			 testing::Values(terminal_job::background,
-					 terminal_job::background_in_pid_namespace),
-			 [](const auto& info) {
-				 return std::string(info.param == terminal_job::background
-							    ? "own_group"
-							    : "groups_outside_its_pid_namespace");
-			 });
+INSTANTIATE_TEST_SUITE_P(Jobs, CalculatorInTheBackground, testing::ValuesIn(BACKGROUND_CASES),
+			 [](const auto& info) { return std::string(info.param.name); });
 
 // The stack going up and down between one and two values: the run must end
 // normally, in no more memory than a short one. A token that kept even the
