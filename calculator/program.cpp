@@ -7,6 +7,7 @@
 #undef NDEBUG
 #include <bit>
 #include <cassert>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -108,6 +109,19 @@ static const char* apply_operator(stack* stack, char op, float* value)
 	return nullptr;
 }
 
+// Reads the number that the line begins with. A NaN keeps the sign written
+// before it, which glibc's strtof keeps and musl's drops.
+static float read_number(const char* line)
+{
+	const float value = std::strtof(line, nullptr);
+	if (!std::isnan(value))
+		return value;
+	const char* text = line;
+	while (std::isspace(static_cast<unsigned char>(*text)) != 0)
+		text++;
+	return std::copysign(value, *text == '-' ? -1.0f : 1.0f);
+}
+
 // Reads one token, chosen by its first character alone, and sets *value to
 // what it pushes. Returns the message that ends the run instead.
 static const char* evaluate_line(stack* stack, const char* line, float* value)
@@ -126,7 +140,7 @@ static const char* evaluate_line(stack* stack, const char* line, float* value)
 	default:
 		// strtof gives zero for a line without a number, so a number
 		// line may not read as zero; zero itself is the "0" above.
-		*value = std::strtof(line, nullptr);
+		*value = read_number(line);
 		return *value == 0.0f ? "bad input" : nullptr;
 	}
 }
@@ -202,11 +216,32 @@ static ssize_t read_input(void* cookie, char* buffer, std::size_t size)
 	return read(STDIN_FILENO, buffer, size);
 }
 
+// The offset type of the cookie's seek function, as the C library declares
+// it: off64_t in glibc, off_t in musl, whose off_t always has 64 bits.
+template <typename>
+struct seek_function;
+template <typename offset>
+struct seek_function<int(void*, offset*, int)> {
+	using offset_type = offset;
+};
+using input_offset = seek_function<cookie_seek_function_t>::offset_type;
+
+// lseek where off_t is as wide as the offset; else lseek64, which the C
+// library then has, as 32-bit glibc does.
+template <typename offset>
+static offset seek_descriptor(int fd, offset position, int whence)
+{
+	if constexpr (sizeof(offset) == sizeof(off_t))
+		return lseek(fd, position, whence);
+	else
+		return lseek64(fd, position, whence);
+}
+
 // Seeking, which stdio does at exit, puts a file on standard input back to
 // just after what was read, as it does for stdin itself.
-static int seek_input(void* /* cookie */, off64_t* offset, int whence)
+static int seek_input(void* /* cookie */, input_offset* offset, int whence)
 {
-	const off64_t position = lseek64(STDIN_FILENO, *offset, whence);
+	const input_offset position = seek_descriptor(STDIN_FILENO, *offset, whence);
 	if (position < 0)
 		return -1;
 	*offset = position;
