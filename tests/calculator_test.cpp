@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -111,19 +113,26 @@ TEST(Stack, PopsInReverseOrderUpToAFullStack)
 
 using StackDeathTest = testing::Test;
 
+// A failed assertion names its operation and its condition, in whichever
+// order and words the C library chooses.
+std::string assertion_naming(const std::string& operation, const std::string& condition)
+{
+	return operation + ".*" + condition + "|" + condition + ".*" + operation;
+}
+
 TEST_F(StackDeathTest, PushOnAFullStackFailsItsCheck)
 {
 	stack s = {};
 	for (int i = 0; i < STACK_SIZE; i++)
 		push_stack(&s, 1.0f);
 	EXPECT_DEATH(push_stack(&s, 1.0f),
-		     "push_stack.*Assertion `stack->size < STACK_SIZE' failed");
+		     assertion_naming("push_stack", "stack->size < STACK_SIZE"));
 }
 
 TEST_F(StackDeathTest, PopOnAnEmptyStackFailsItsCheck)
 {
 	stack s = {};
-	EXPECT_DEATH(pop_stack(&s), "pop_stack.*Assertion `stack->size > 0' failed");
+	EXPECT_DEATH(pop_stack(&s), assertion_naming("pop_stack", "stack->size > 0"));
 }
 
 // Each case is NAME.in, fed to the program as standard input, and NAME.out,
@@ -239,8 +248,14 @@ struct stream_case {
 	std::vector<std::string> steps{}; // then these in lock-step, through a pipe
 };
 
-const std::string FULL = "rpn-calculator: write error: No space left on device\n";
-const std::string CLOSED = "rpn-calculator: write error: Bad file descriptor\n";
+// A cause is named as the C library words it.
+std::string failed(const char* what, int error)
+{
+	return std::string("rpn-calculator: ") + what + " error: " + std::strerror(error) + "\n";
+}
+
+const std::string FULL = failed("write", ENOSPC);
+const std::string CLOSED = failed("write", EBADF);
 
 // The endless cases end only if the program stops at the first failed write.
 const stream_case STREAM_CASES[] = {
@@ -267,14 +282,26 @@ const stream_case STREAM_CASES[] = {
 	 FULL,
 	 1,
 	 {"1e39\n"}},
+	// The flush before the wait for the first line succeeds, with nothing
+	// to write: it must leave no cause for the write that fails later.
+	{"full_output_after_a_wait_for_the_first_line",
+	 "",
+	 "",
+	 false,
+	 nullptr,
+	 output_to::dev_full,
+	 "",
+	 FULL,
+	 1,
+	 {"3\n4\n+\n"}},
 	{"closed_output", "3\n", "", false, nullptr, output_to::closed, "", CLOSED, 1},
 	{"closed_output_unbuffered", "3\n", "", false, "none", output_to::closed, "", CLOSED, 1},
 	{"broken_pipe_ends_on_sigpipe", MANY_TOKENS, "", false, nullptr, output_to::broken, "", "",
 	 128 + SIGPIPE},
 	{"directory_input", "", "", true, nullptr, output_to::pipe, "no input\n",
-	 "rpn-calculator: read error: Is a directory\n", 1},
+	 failed("read", EISDIR), 1},
 	{"directory_input_and_full_output", "", "", true, nullptr, output_to::dev_full, "",
-	 "rpn-calculator: read error: Is a directory\n" + FULL, 1},
+	 failed("read", EISDIR) + FULL, 1},
 };
 
 void PrintTo(const stream_case& c, std::ostream* os)
