@@ -470,10 +470,18 @@ TEST_P(CalculatorInTheBackground, LeavesThePasteToTheForegroundJob)
 	if (r.status == NO_PID_NAMESPACE)
 		GTEST_SKIP() << "no PID namespace can be made here";
 	EXPECT_EQ(r.unread, typed);
-	EXPECT_TRUE(r.screen.ends_with(
-		"no input\r\nrpn-calculator: read error: Input/output error\r\n"))
-		<< r.screen;
 	EXPECT_EQ(r.status, 1);
+	// The read fails with EIO, named in the words of the program's own C
+	// library, which may not be this test's: a read of a terminal whose
+	// other side has closed fails so too.
+	const run_result hung_up = run_program(RPN_CALCULATOR, "", {.hung_up_terminal = true});
+	EXPECT_EQ(hung_up.out, "no input\n");
+	EXPECT_TRUE(hung_up.err.starts_with("rpn-calculator: read error: ")) << hung_up.err;
+	if (PROGRAMS_BUILT_HERE) {
+		EXPECT_EQ(hung_up.err, failed("read", EIO));
+	}
+	const std::string message = hung_up.err.substr(0, hung_up.err.size() - 1) + "\r\n";
+	EXPECT_TRUE(r.screen.ends_with("no input\r\n" + message)) << r.screen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, CalculatorInTheBackground, testing::ValuesIn(BACKGROUND_CASES),

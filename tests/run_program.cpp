@@ -203,6 +203,17 @@ static void drain(pid_t pid, int out_fd, int err_fd, feed* in, run_result* resul
 static bool open_input(const std::string& stdin_path, const run_options& options,
 		       posix_spawn_file_actions_t* actions, feed* in, int* child_end, int* file)
 {
+	if (options.hung_up_terminal) {
+		*file = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+		if (*file < 0 || grantpt(*file) != 0 || unlockpt(*file) != 0)
+			return false;
+		const int other_side = open(ptsname(*file), O_RDWR | O_NOCTTY | O_CLOEXEC);
+		if (other_side < 0)
+			return false;
+		close(other_side);
+		posix_spawn_file_actions_adddup2(actions, *file, 0);
+		return true;
+	}
 	if (options.repeat.empty() && options.steps.empty()) {
 		*file = open(stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
 		if (*file < 0)

@@ -22,6 +22,10 @@ struct run_options {
 	// it and waits for more, and is then closed: lock-step, as a person or
 	// a coprocess's peer types.
 	std::vector<std::string> steps{};
+	// When set, standard input is a terminal's master side whose other side
+	// has closed, so that every read fails with EIO; the input file is not
+	// read.
+	bool hung_up_terminal = false;
 };
 
 struct run_result {
