@@ -29,6 +29,18 @@
 
 namespace {
 
+// The cases that the program under test runs, or those that a test build
+// of it with other buffering runs: an installed program runs only the first.
+template <typename test_case, std::size_t count>
+std::vector<test_case> run_by_test_build(const test_case (&cases)[count], bool test_build)
+{
+	std::vector<test_case> chosen;
+	for (const test_case& c : cases)
+		if ((c.buffering != nullptr) == test_build)
+			chosen.push_back(c);
+	return chosen;
+}
+
 std::string printed(const stack* s)
 {
 	testing::internal::CaptureStdout();
@@ -327,7 +339,11 @@ TEST_P(CalculatorStreams, ReportsAFailedReadOrWrite)
 	EXPECT_EQ(r.status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, CalculatorStreams, testing::ValuesIn(STREAM_CASES),
+INSTANTIATE_TEST_SUITE_P(Streams, CalculatorStreams,
+			 testing::ValuesIn(run_by_test_build(STREAM_CASES, false)),
+			 [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TestBuildStreams, CalculatorStreams,
+			 testing::ValuesIn(run_by_test_build(STREAM_CASES, true)),
 			 [](const auto& info) { return std::string(info.param.name); });
 
 // A file on standard input is left just after the line that ended the run,
@@ -376,7 +392,11 @@ TEST_P(CalculatorInputLeft, IsJustAfterTheLineThatEndedTheRun)
 	EXPECT_EQ(r.input_offset, c.offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CalculatorInputLeft, testing::ValuesIn(INPUT_LEFT_CASES),
+INSTANTIATE_TEST_SUITE_P(Files, CalculatorInputLeft,
+			 testing::ValuesIn(run_by_test_build(INPUT_LEFT_CASES, false)),
+			 [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TestBuildFiles, CalculatorInputLeft,
+			 testing::ValuesIn(run_by_test_build(INPUT_LEFT_CASES, true)),
 			 [](const auto& info) { return std::string(info.param.name); });
 
 // Fully buffered, the first write comes only when the buffer is full, some

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <deque>
 #include <random>
 #include <string>
@@ -302,8 +304,9 @@ struct stream_case {
 	int status;
 };
 
-const std::string FULL = "maze-solver: write error: No space left on device\n";
-const std::string CLOSED = "maze-solver: write error: Bad file descriptor\n";
+// A cause is named as the C library words it.
+const std::string FULL = std::string("maze-solver: write error: ") + std::strerror(ENOSPC) + "\n";
+const std::string CLOSED = std::string("maze-solver: write error: ") + std::strerror(EBADF) + "\n";
 
 const stream_case STREAM_CASES[] = {
 	{"full_output", nullptr, output_to::dev_full, FULL, 1},
@@ -331,7 +334,21 @@ TEST_P(MazeSolverStreams, ReportsAFailedWrite)
 	EXPECT_EQ(r.status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, MazeSolverStreams, testing::ValuesIn(STREAM_CASES),
+// An installed program runs the fully buffered cases; a test build of it,
+// the others.
+std::vector<stream_case> run_by_test_build(bool test_build)
+{
+	std::vector<stream_case> chosen;
+	for (const stream_case& c : STREAM_CASES)
+		if ((c.buffering != nullptr) == test_build)
+			chosen.push_back(c);
+	return chosen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, MazeSolverStreams, testing::ValuesIn(run_by_test_build(false)),
+			 [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TestBuildStreams, MazeSolverStreams,
+			 testing::ValuesIn(run_by_test_build(true)),
 			 [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
