@@ -10,8 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <initializer_list>
 #include <poll.h>
-#include <sched.h>
 #include <spawn.h>
 #include <sstream>
 #include <string_view>
@@ -260,7 +260,7 @@ enum class child_group { same, own_group, own_session };
 
 static int spawn(const std::string& program, const char* argument,
 		 const posix_spawn_file_actions_t* actions, bool keep_preload, pid_t* pid,
-		 child_group group = child_group::same)
+		 child_group group = child_group::same, std::initializer_list<const char*> before = {})
 {
 	const sigset_t defaults = shell_default_signals();
 	sigset_t old_mask;
@@ -281,6 +281,8 @@ static int spawn(const std::string& program, const char* argument,
 
 	// posix_spawn takes char* arguments but does not change them.
 	std::vector<char*> argv;
+	for (const char* word : before)
+		argv.push_back(const_cast<char*>(word));
 	for (const char* word : EMULATOR)
 		if (word != nullptr)
 			argv.push_back(const_cast<char*>(word));
@@ -413,6 +415,25 @@ static void read_ready(int fd, std::string* text)
 	}
 }
 
+// Whether util-linux's unshare can make a user and a PID namespace here:
+// not in a chroot, nor where user namespaces are not allowed.
+static bool can_make_pid_namespace()
+{
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	const char* const argv[] = {"unshare", "--user", "--pid", "--fork", "true", nullptr};
+	pid_t pid = 0;
+	int status = 0;
+	// posix_spawnp takes char* arguments but does not change them.
+	const bool made =
+		posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv),
+			     environ) == 0 &&
+		waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+	posix_spawn_file_actions_destroy(&actions);
+	return made;
+}
+
 // Runs in a child of the test: the shell of a session whose controlling
 // terminal is the one named, its own group in the foreground, which starts
 // program on that terminal, in a group of its own in the background or in a
@@ -434,14 +455,18 @@ static void read_ready(int fd, std::string* text)
 	long max_rss_kib = 0;
 	pid_t pid = 0;
 	if (job == terminal_job::background_in_pid_namespace) {
-		// The job's leader makes the namespace, and the program is its
-		// first process, in the leader's group.
+		// The job's leader starts util-linux's unshare, which makes the
+		// namespace, and the program is its first process, in the
+		// leader's group. The machine's own tool makes it, since a process
+		// that an emulator runs has threads, and no such process may make a
+		// user namespace.
+		if (!can_make_pid_namespace())
+			_exit(NO_PID_NAMESPACE);
 		pid = fork();
 		if (pid == 0) {
 			setpgid(0, 0);
-			if (unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0)
-				_exit(NO_PID_NAMESPACE);
-			if (spawn(program, nullptr, &actions, true, &pid) != 0)
+			if (spawn(program, nullptr, &actions, true, &pid, child_group::same,
+				  {"unshare", "--user", "--pid", "--fork", "--"}) != 0)
 				_exit(127);
 			_exit(wait_child(pid, &max_rss_kib));
 		}
