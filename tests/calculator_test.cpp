@@ -438,6 +438,9 @@ const terminal_case TERMINAL_CASES[] = {
 	// The queue is that of the session that owns the terminal.
 	{"another_sessions_terminal", "6\n\necho KEPT\n", terminal_job::another_session, "no input",
 	 "echo KEPT\n"},
+	// Its group is 1 there, a group like any other.
+	{"first_process_of_a_pid_namespace", "6\n7\n\necho LEAKED\n",
+	 terminal_job::foreground_in_pid_namespace, "no input"},
 };
 
 void PrintTo(const terminal_case& c, std::ostream* os)
@@ -451,6 +454,8 @@ TEST_P(CalculatorAtATerminal, LeavesNothingOfAPasteForTheShell)
 {
 	const terminal_case& c = GetParam();
 	const terminal_result r = run_at_terminal(RPN_CALCULATOR, c.typed, c.job);
+	if (r.status == NO_PID_NAMESPACE)
+		GTEST_SKIP() << "no PID namespace can be made here";
 	EXPECT_EQ(r.unread, c.unread);
 	EXPECT_EQ(r.status, 0);
 	// A terminal writes each newline as a carriage return and a newline.

@@ -437,12 +437,14 @@ static bool can_make_pid_namespace()
 // Runs in a child of the test: the shell of a session whose controlling
 // terminal is the one named, its own group in the foreground, which starts
 // program on that terminal, in a group of its own in the background or in a
-// session of its own, and ends as it ends.
+// session of its own, and ends as it ends. For a job in the foreground of a
+// PID namespace, the terminal is no session's until the program's own.
 [[noreturn]] static void run_job_beside_shell(const std::string& program, const std::string& name,
 					      terminal_job job)
 {
+	const bool own_terminal = job == terminal_job::foreground_in_pid_namespace;
 	setsid();
-	const int terminal = open(name.c_str(), O_RDWR | O_CLOEXEC);
+	const int terminal = open(name.c_str(), O_RDWR | O_CLOEXEC | (own_terminal ? O_NOCTTY : 0));
 	if (terminal < 0)
 		_exit(126);
 	// Inherited as ignored, so the program's read fails with EIO.
@@ -454,10 +456,11 @@ static bool can_make_pid_namespace()
 		posix_spawn_file_actions_adddup2(&actions, terminal, fd);
 	long max_rss_kib = 0;
 	pid_t pid = 0;
-	if (job == terminal_job::background_in_pid_namespace) {
+	if (job == terminal_job::background_in_pid_namespace || own_terminal) {
 		// The job's leader starts util-linux's unshare, which makes the
 		// namespace, and the program is its first process, in the
-		// leader's group. The machine's own tool makes it, since a process
+		// leader's group or, through util-linux's setsid, leading a session
+		// of its own. The machine's own tools make them, since a process
 		// that an emulator runs has threads, and no such process may make a
 		// user namespace.
 		if (!can_make_pid_namespace())
@@ -465,8 +468,14 @@ static bool can_make_pid_namespace()
 		pid = fork();
 		if (pid == 0) {
 			setpgid(0, 0);
-			if (spawn(program, nullptr, &actions, true, &pid, child_group::same,
-				  {"unshare", "--user", "--pid", "--fork", "--"}) != 0)
+			const int error =
+				own_terminal
+					? spawn(program, nullptr, &actions, true, &pid, child_group::same,
+						{"unshare", "--user", "--pid", "--fork", "--", "setsid", "--ctty",
+						 "--"})
+					: spawn(program, nullptr, &actions, true, &pid, child_group::same,
+						{"unshare", "--user", "--pid", "--fork", "--"});
+			if (error != 0)
 				_exit(127);
 			_exit(wait_child(pid, &max_rss_kib));
 		}
@@ -511,7 +520,7 @@ terminal_result run_at_terminal(const std::string& program, const std::string& t
 	pid_t pid = 0;
 	int error = 0;
 	if (job == terminal_job::background || job == terminal_job::background_in_pid_namespace ||
-	    job == terminal_job::another_session) {
+	    job == terminal_job::foreground_in_pid_namespace || job == terminal_job::another_session) {
 		pid = fork();
 		if (pid == 0)
 			run_job_beside_shell(program, name, job);

@@ -63,10 +63,15 @@ struct terminal_result {
 // session of its own, with no controlling terminal, while another session
 // owns the terminal it reads. In the background of a PID namespace, its
 // group and the foreground group both lead from outside the namespace, as
-// under unshare --pid --fork, so both read as group 0 there.
+// under unshare --pid --fork, so both read as group 0 there. In the
+// foreground of a PID namespace, it is the namespace's first process and
+// leads a session there whose controlling terminal is the pseudo-terminal,
+// as after exec from a shell that is the first process of a namespace, so
+// its group reads as 1.
 enum class terminal_job {
 	foreground,
 	foreground_output_to_pipe,
+	foreground_in_pid_namespace,
 	background,
 	background_in_pid_namespace,
 	another_session,
