@@ -260,7 +260,8 @@ enum class child_group { same, own_group, own_session };
 
 static int spawn(const std::string& program, const char* argument,
 		 const posix_spawn_file_actions_t* actions, bool keep_preload, pid_t* pid,
-		 child_group group = child_group::same, std::initializer_list<const char*> before = {})
+		 child_group group = child_group::same,
+		 std::initializer_list<const char*> before = {})
 {
 	const sigset_t defaults = shell_default_signals();
 	sigset_t old_mask;
@@ -426,10 +427,10 @@ static bool can_make_pid_namespace()
 	pid_t pid = 0;
 	int status = 0;
 	// posix_spawnp takes char* arguments but does not change them.
-	const bool made =
-		posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv),
-			     environ) == 0 &&
-		waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+	const bool made = posix_spawnp(&pid, argv[0], &actions, nullptr,
+				       const_cast<char* const*>(argv), environ) == 0 &&
+			  waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+			  WEXITSTATUS(status) == 0;
 	posix_spawn_file_actions_destroy(&actions);
 	return made;
 }
@@ -470,10 +471,12 @@ static bool can_make_pid_namespace()
 			setpgid(0, 0);
 			const int error =
 				own_terminal
-					? spawn(program, nullptr, &actions, true, &pid, child_group::same,
-						{"unshare", "--user", "--pid", "--fork", "--", "setsid", "--ctty",
-						 "--"})
-					: spawn(program, nullptr, &actions, true, &pid, child_group::same,
+					? spawn(program, nullptr, &actions, true, &pid,
+						child_group::same,
+						{"unshare", "--user", "--pid", "--fork", "--",
+						 "setsid", "--ctty", "--"})
+					: spawn(program, nullptr, &actions, true, &pid,
+						child_group::same,
 						{"unshare", "--user", "--pid", "--fork", "--"});
 			if (error != 0)
 				_exit(127);
@@ -520,7 +523,8 @@ terminal_result run_at_terminal(const std::string& program, const std::string& t
 	pid_t pid = 0;
 	int error = 0;
 	if (job == terminal_job::background || job == terminal_job::background_in_pid_namespace ||
-	    job == terminal_job::foreground_in_pid_namespace || job == terminal_job::another_session) {
+	    job == terminal_job::foreground_in_pid_namespace ||
+	    job == terminal_job::another_session) {
 		pid = fork();
 		if (pid == 0)
 			run_job_beside_shell(program, name, job);
