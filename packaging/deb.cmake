@@ -3,9 +3,9 @@
 # stripped into a staging folder, where the licence gives way to Debian's
 # copyright file and changelog and the programs lose .comment, which holds
 # the compilers' names, as dh_strip does; dpkg-shlibdeps works out Depends,
-# dpkg-gencontrol writes the control file from packaging/control and the
-# changelog, counting Installed-Size as Debian does, and dpkg-deb builds the
-# package, owned by root. Modes and times are set in the staged tree before
+# dpkg-gencontrol writes the control file from the configured
+# packaging/control.in and the changelog, counting Installed-Size as Debian
+# does, and dpkg-deb builds the package, owned by root. Modes and times are set in the staged tree before
 # anything is packed, so the bytes depend neither on the umask nor on the
 # filesystem. Earlier packages in BUILD_DIR are removed first, so it holds
 # one package.
@@ -53,7 +53,7 @@ set(work "${BUILD_DIR}/deb")
 set(root "${work}/debian/rpn-maze")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}/debian")
-file(COPY_FILE "${SOURCE_DIR}/packaging/control" "${work}/debian/control")
+file(COPY_FILE "${BUILD_DIR}/packaging/control" "${work}/debian/control")
 
 set(ENV{DESTDIR} "${root}")
 run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr --strip)

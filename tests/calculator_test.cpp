@@ -165,6 +165,71 @@ TEST_P(Calculator, WritesExactlyTheExpectedOutput)
 INSTANTIATE_TEST_SUITE_P(Cases, Calculator, testing::ValuesIn(CALCULATOR_CASE_NAMES),
 			 [](const auto& info) { return std::string(info.param); });
 
+// A full stack, of whatever size: each case pushes 1 until the stack is
+// full, then gives its own lines. A zero too must find the stack full,
+// while a line that is no number is bad input first.
+struct full_stack_case {
+	const char* name;
+	const char* then;
+	const char* tops[2]; // the stack lines those write, above STACK_SIZE - 2 ones
+	const char* message;
+};
+
+const full_stack_case FULL_STACK_CASES[] = {
+	{"number", "2\n", {}, "stack overflow"},
+	{"bad_input_first", "x\n", {}, "bad input"},
+	{"zero_after_operator", "+\n3\n0\n", {"2.00 ", "2.00 3.00 "}, "stack overflow"},
+};
+
+void PrintTo(const full_stack_case& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+std::string ones(int count)
+{
+	std::string line;
+	for (int i = 0; i < count; i++)
+		line += "1.00 ";
+	return line;
+}
+
+class CalculatorOnAFullStack : public testing::TestWithParam<full_stack_case> {};
+
+TEST_P(CalculatorOnAFullStack, EndsTheRunWithItsMessage)
+{
+	const full_stack_case& c = GetParam();
+	std::string input;
+	std::string expected;
+	for (int i = 1; i <= STACK_SIZE; i++) {
+		input += "1\n";
+		expected += ones(i) + "\n";
+	}
+	input += c.then;
+	for (const char* top : c.tops)
+		if (top != nullptr)
+			expected += ones(STACK_SIZE - 2) + top + "\n";
+	expected += std::string(c.message) + "\n";
+	const std::string path = write_temp_file(input);
+	const run_result r = run_program(RPN_CALCULATOR, path);
+	std::filesystem::remove(path);
+	EXPECT_EQ(expected, r.out);
+	EXPECT_EQ(r.err, "");
+	EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FullStack, CalculatorOnAFullStack, testing::ValuesIn(FULL_STACK_CASES),
+			 [](const auto& info) { return std::string(info.param.name); });
+
+// The README gives the stack's size, which only the code sets.
+TEST(Readme, GivesTheStackSizeOfTheCode)
+{
+	const std::string readme = read_file(README_MD);
+	const std::string says = "on a stack of up to " + std::to_string(STACK_SIZE) + " numbers";
+	EXPECT_NE(readme.find(says), std::string::npos)
+		<< README_MD << " does not say: " << says << "; STACK_SIZE is " << STACK_SIZE;
+}
+
 // The last n lines of text, or all of it when it has fewer.
 std::string last_lines(const std::string& text, int n)
 {
