@@ -1,11 +1,8 @@
-# awk -v flags="FLAGS" -f .ci/flags.awk COMMANDS: fails unless each command,
-# one a line or, in a compile_commands.json, one a "command" entry, has
-# every flag of FLAGS, and for each kind of flag there (an
-# option with its "no-" form and its values, a macro defined or undefined,
-# the optimisation level, a pair of -z keywords), FLAGS' last is the
-# command's last too, so that nothing after the flags undoes one. -Wp, and
-# -Wl, are taken apart and -Xlinker dropped, as the compiler passes them on;
-# warnings change no code and are no kind. No command at all fails too.
+# awk -v flags="FLAGS" -f .ci/flags.awk COMMANDS: fails unless each command
+# (a line, or a compile_commands.json "command") has every flag of FLAGS,
+# and for each kind of flag there (an option and its "no-" form, a macro,
+# the -O level, a pair of -z keywords) FLAGS' last is the command's last,
+# so that nothing undoes one. No command at all fails too.
 function split_words(text, out,    n, m, raw, i, j, k, part) {
 	m = split(text, raw, /[ \t\n]+/)
 	for (i = 1; i <= m; i++) {
