@@ -469,16 +469,13 @@ static bool can_make_pid_namespace()
 		pid = fork();
 		if (pid == 0) {
 			setpgid(0, 0);
-			const int error =
-				own_terminal
-					? spawn(program, nullptr, &actions, true, &pid,
-						child_group::same,
-						{"unshare", "--user", "--pid", "--fork", "--",
-						 "setsid", "--ctty", "--"})
-					: spawn(program, nullptr, &actions, true, &pid,
-						child_group::same,
-						{"unshare", "--user", "--pid", "--fork", "--"});
-			if (error != 0)
+			const std::initializer_list<const char*> in_group = {
+				"unshare", "--user", "--pid", "--fork", "--"};
+			const std::initializer_list<const char*> in_session = {
+				"unshare", "--user", "--pid",  "--fork",
+				"--",      "setsid", "--ctty", "--"};
+			if (spawn(program, nullptr, &actions, true, &pid, child_group::same,
+				  own_terminal ? in_session : in_group) != 0)
 				_exit(127);
 			_exit(wait_child(pid, &max_rss_kib));
 		}
