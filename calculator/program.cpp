@@ -52,8 +52,8 @@ void print_stack(const stack* stack)
 	}
 }
 
-// The buffer has room for 19 characters, but each read is limited to 18 so
-// that a long line splits into tokens of 18 characters.
+// A line is a token of at most 18 characters. Each read takes up to 18, and
+// one character more, read after them, tells a line of 18 from a longer one.
 constexpr int LINE_SIZE = 20;
 constexpr int READ_LIMIT = LINE_SIZE - 1;
 
@@ -129,20 +129,42 @@ static const char* evaluate_line(stack* stack, const char* line, float* value)
 	switch (line[0]) {
 	case '\n':
 		return "no input";
-	case '0':
-		*value = 0.0f;
-		return nullptr;
 	case '+':
 	case '-':
 	case '*':
 	case '/':
 		return apply_operator(stack, line[0], value);
 	default:
-		// strtof gives zero for a line without a number, so a number
-		// line may not read as zero; zero itself is the "0" above.
+		// strtof gives zero for a line without a number, so a line may
+		// read as zero only when it begins with the digit zero.
 		*value = read_number(line);
-		return *value == 0.0f ? "bad input" : nullptr;
+		return *value == 0.0f && line[0] != '0' ? "bad input" : nullptr;
 	}
+}
+
+// Reads the next line into line, and returns the message that ends the run
+// instead of a token: at the end of the input, and for a line too long.
+// That one is read to its end, so that the input is left after it.
+static const char* read_line(FILE* input, char* line, int* read_error)
+{
+	// A NUL byte of the line would hide from strlen where the line ends.
+	// Over a buffer of newlines, the last NUL is the one fgets writes.
+	std::memset(line, '\n', LINE_SIZE);
+	const char* message = nullptr;
+	if (std::fgets(line, READ_LIMIT, input) == nullptr) {
+		message = "no input";
+	} else if (memrchr(line, '\0', READ_LIMIT) == line + READ_LIMIT - 1 &&
+		   line[READ_LIMIT - 2] != '\n') {
+		int next = std::getc(input);
+		if (next != '\n' && next != EOF) {
+			message = "bad input";
+			while (next != '\n' && next != EOF)
+				next = std::getc(input);
+		}
+	}
+	if (message != nullptr && std::ferror(input) != 0)
+		*read_error = errno;
+	return message;
 }
 
 // The cause of a failed write: the one kept when a flush before a read
@@ -265,13 +287,11 @@ int main()
 	FILE* input = open_input(&kept_write_error);
 
 	for (;;) {
-		const char* message = "no input";
 		int read_error = 0;
 		float value = 0.0f;
-		if (std::fgets(line, READ_LIMIT, input) != nullptr)
+		const char* message = read_line(input, line, &read_error);
+		if (message == nullptr)
 			message = evaluate_line(&stack, line, &value);
-		else if (std::ferror(input) != 0)
-			read_error = errno;
 		// An operator has just freed two slots, so only a number can
 		// find the stack full.
 		if (message == nullptr && stack.size == STACK_SIZE)

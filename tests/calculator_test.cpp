@@ -434,6 +434,7 @@ const input_left_case INPUT_LEFT_CASES[] = {
 	{"bad_input", "1\nabc\n2\n", nullptr, output_to::pipe, 6},
 	{"division_by_zero", "1\n0\n/\n5\n", nullptr, output_to::pipe, 6},
 	{"stack_underflow", "1\n+\n5\n", nullptr, output_to::pipe, 4},
+	{"line_too_long", "1\n1234567890123456789012\n2\n", nullptr, output_to::pipe, 25},
 	// Line buffered or unbuffered, the first stack line is written at once
 	// and fails.
 	{"full_output_line_buffered", ENDLESS_SUMS, "line", output_to::dev_full, 2},
@@ -497,6 +498,8 @@ const terminal_case TERMINAL_CASES[] = {
 	 terminal_job::foreground_output_to_pipe, "no input"},
 	{"bad_input", "2\nabc\n+\necho LEAKED\n", terminal_job::foreground, "bad input"},
 	{"stack_underflow", "5\n+\n3\necho LEAKED\n", terminal_job::foreground, "stack underflow"},
+	{"line_too_long", "5\n1234567890123456789012\n3\necho LEAKED\n", terminal_job::foreground,
+	 "bad input"},
 	// The terminal turns each carriage return into a newline, so a CRLF
 	// paste reads as a line, then an empty one.
 	{"crlf_paste", "2\r\n3\r\n+\r\n", terminal_job::foreground, "no input"},
