@@ -2,6 +2,7 @@
 // built program run on the input files in calculator/cases.
 
 #include "calculator_cases.hpp"
+#include "page_messages.hpp"
 #include "run_program.hpp"
 
 #include <gtest/gtest.h>
@@ -153,9 +154,10 @@ TEST_F(StackDeathTest, PopOnAnEmptyStackFailsItsCheck)
 // diff expected actual does.
 class Calculator : public testing::TestWithParam<const char*> {};
 
-TEST_P(Calculator, WritesExactlyTheExpectedOutput)
+TEST_P(Calculator, WritesTheOutFile)
 {
 	const std::string base = std::string(CALCULATOR_CASES) + "/" + GetParam();
+	SCOPED_TRACE("the case " + base + ".in, whose output is " + base + ".out");
 	const run_result r = run_program(RPN_CALCULATOR, base + ".in");
 	EXPECT_EQ(read_file(base + ".out"), r.out);
 	EXPECT_EQ(r.err, "");
@@ -196,7 +198,7 @@ std::string ones(int count)
 
 class CalculatorOnAFullStack : public testing::TestWithParam<full_stack_case> {};
 
-TEST_P(CalculatorOnAFullStack, EndsTheRunWithItsMessage)
+TEST_P(CalculatorOnAFullStack, EndsWithItsMessage)
 {
 	const full_stack_case& c = GetParam();
 	std::string input;
@@ -240,6 +242,33 @@ std::string last_lines(const std::string& text, int n)
 		newline = text.rfind('\n', newline - 1);
 	}
 	return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
+// The manual page lists each message that a run can end with, and each
+// error line, as the program writes them: one run for each.
+TEST(CalculatorPage, ListsEachMessageOfTheProgram)
+{
+	std::string full_stack;
+	for (int i = 0; i <= STACK_SIZE; i++)
+		full_stack += "1\n";
+	std::vector<std::string> messages;
+	for (const std::string& input :
+	     {std::string("\n"), std::string("x\n"), std::string("1\n0\n/\n"), std::string("+\n"),
+	      full_stack}) {
+		const std::string path = write_temp_file(input);
+		const std::string out = run_program(RPN_CALCULATOR, path).out;
+		std::filesystem::remove(path);
+		messages.push_back(last_lines(out, 1).substr(0, last_lines(out, 1).find('\n')));
+	}
+	const std::string one = write_temp_file("1\n");
+	messages.push_back(
+		before_cause(run_program(RPN_CALCULATOR, "", {.hung_up_terminal = true}).err));
+	messages.push_back(
+		before_cause(run_program(RPN_CALCULATOR, one, {.out = output_to::dev_full}).err));
+	std::filesystem::remove(one);
+	const std::string wrong =
+		misquoted_messages("rpn-calculator(1)", RPN_CALCULATOR_PAGE, messages);
+	EXPECT_TRUE(wrong.empty()) << wrong;
 }
 
 // An operator's NaN is chosen by one rule, whatever the processor or the
@@ -386,9 +415,9 @@ void PrintTo(const stream_case& c, std::ostream* os)
 	*os << c.name;
 }
 
-class CalculatorStreams : public testing::TestWithParam<stream_case> {};
+class Errors : public testing::TestWithParam<stream_case> {};
 
-TEST_P(CalculatorStreams, ReportsAFailedReadOrWrite)
+TEST_P(Errors, Reported)
 {
 	const stream_case& c = GetParam();
 	const std::string input =
@@ -404,10 +433,9 @@ TEST_P(CalculatorStreams, ReportsAFailedReadOrWrite)
 	EXPECT_EQ(r.status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, CalculatorStreams,
-			 testing::ValuesIn(run_by_test_build(STREAM_CASES, false)),
+INSTANTIATE_TEST_SUITE_P(Streams, Errors, testing::ValuesIn(run_by_test_build(STREAM_CASES, false)),
 			 [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(TestBuildStreams, CalculatorStreams,
+INSTANTIATE_TEST_SUITE_P(TestBuild, Errors,
 			 testing::ValuesIn(run_by_test_build(STREAM_CASES, true)),
 			 [](const auto& info) { return std::string(info.param.name); });
 
@@ -446,9 +474,9 @@ void PrintTo(const input_left_case& c, std::ostream* os)
 	*os << c.name;
 }
 
-class CalculatorInputLeft : public testing::TestWithParam<input_left_case> {};
+class InputLeft : public testing::TestWithParam<input_left_case> {};
 
-TEST_P(CalculatorInputLeft, IsJustAfterTheLineThatEndedTheRun)
+TEST_P(InputLeft, IsJustAfterTheEndingLine)
 {
 	const input_left_case& c = GetParam();
 	const std::string input = write_temp_file(c.input);
@@ -458,10 +486,10 @@ TEST_P(CalculatorInputLeft, IsJustAfterTheLineThatEndedTheRun)
 	EXPECT_EQ(r.input_offset, c.offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CalculatorInputLeft,
+INSTANTIATE_TEST_SUITE_P(Files, InputLeft,
 			 testing::ValuesIn(run_by_test_build(INPUT_LEFT_CASES, false)),
 			 [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(TestBuildFiles, CalculatorInputLeft,
+INSTANTIATE_TEST_SUITE_P(TestBuildFiles, InputLeft,
 			 testing::ValuesIn(run_by_test_build(INPUT_LEFT_CASES, true)),
 			 [](const auto& info) { return std::string(info.param.name); });
 
@@ -516,9 +544,9 @@ void PrintTo(const terminal_case& c, std::ostream* os)
 	*os << c.name;
 }
 
-class CalculatorAtATerminal : public testing::TestWithParam<terminal_case> {};
+class AtATerminal : public testing::TestWithParam<terminal_case> {};
 
-TEST_P(CalculatorAtATerminal, LeavesNothingOfAPasteForTheShell)
+TEST_P(AtATerminal, LeavesNoPasteForTheShell)
 {
 	const terminal_case& c = GetParam();
 	const terminal_result r = run_at_terminal(RPN_CALCULATOR, c.typed, c.job);
@@ -530,10 +558,12 @@ TEST_P(CalculatorAtATerminal, LeavesNothingOfAPasteForTheShell)
 	const bool to_pipe = c.job == terminal_job::foreground_output_to_pipe;
 	const std::string last_line = std::string(c.message) + (to_pipe ? "\n" : "\r\n");
 	const std::string& output = to_pipe ? r.out : r.screen;
-	EXPECT_TRUE(output.ends_with(last_line)) << output;
+	EXPECT_TRUE(output.ends_with(last_line))
+		<< "expected the last line " << testing::PrintToString(last_line)
+		<< ", but the screen ends " << testing::PrintToString(last_lines(output, 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pastes, CalculatorAtATerminal, testing::ValuesIn(TERMINAL_CASES),
+INSTANTIATE_TEST_SUITE_P(Pastes, AtATerminal, testing::ValuesIn(TERMINAL_CASES),
 			 [](const auto& info) { return std::string(info.param.name); });
 
 // A job in the background cannot read the terminal, and the paste in its
@@ -554,9 +584,9 @@ void PrintTo(const background_case& c, std::ostream* os)
 	*os << c.name;
 }
 
-class CalculatorInTheBackground : public testing::TestWithParam<background_case> {};
+class InTheBackground : public testing::TestWithParam<background_case> {};
 
-TEST_P(CalculatorInTheBackground, LeavesThePasteToTheForegroundJob)
+TEST_P(InTheBackground, LeavesThePasteAlone)
 {
 	const std::string typed = "6\n7\n\necho LEAKED\n";
 	const terminal_result r = run_at_terminal(RPN_CALCULATOR, typed, GetParam().job);
@@ -574,10 +604,12 @@ TEST_P(CalculatorInTheBackground, LeavesThePasteToTheForegroundJob)
 		EXPECT_EQ(hung_up.err, failed("read", EIO));
 	}
 	const std::string message = hung_up.err.substr(0, hung_up.err.size() - 1) + "\r\n";
-	EXPECT_TRUE(r.screen.ends_with("no input\r\n" + message)) << r.screen;
+	EXPECT_TRUE(r.screen.ends_with("no input\r\n" + message))
+		<< "expected the last lines " << testing::PrintToString("no input\r\n" + message)
+		<< ", but the screen ends " << testing::PrintToString(last_lines(r.screen, 3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, CalculatorInTheBackground, testing::ValuesIn(BACKGROUND_CASES),
+INSTANTIATE_TEST_SUITE_P(Jobs, InTheBackground, testing::ValuesIn(BACKGROUND_CASES),
 			 [](const auto& info) { return std::string(info.param.name); });
 
 // The stack going up and down between one and two values: the run must end

@@ -2,6 +2,7 @@
 // independent reachability test, the grid printer and the built program.
 
 #include "maze.hpp"
+#include "page_messages.hpp"
 #include "run_program.hpp"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,23 @@ TEST(MazeSolver, WritesTheGridAndAMessageOnlyWhenThereIsNoPath)
 	}
 }
 
+// The manual page lists the line that comes before the grid, and the error
+// line, as the program writes them.
+TEST(MazeSolverPage, ListsEachMessageOfTheProgram)
+{
+	const std::string out = run_program(MAZE_SOLVER, "/dev/null").out;
+	std::size_t grid = out.size();
+	for (int row = 0; row <= 10 && grid != std::string::npos && grid > 0; row++)
+		grid = out.rfind('\n', grid - 1);
+	std::vector<std::string> messages;
+	if (grid != std::string::npos)
+		messages.push_back(out.substr(0, grid));
+	messages.push_back(before_cause(
+		run_program(MAZE_SOLVER, "/dev/null", {.out = output_to::dev_full}).err));
+	const std::string wrong = misquoted_messages("maze-solver(1)", MAZE_SOLVER_PAGE, messages);
+	EXPECT_TRUE(wrong.empty()) << wrong;
+}
+
 struct stream_case {
 	const char* name;
 	const char* buffering; // "line" or "none"; fully buffered when null
@@ -347,8 +365,7 @@ std::vector<stream_case> run_by_test_build(bool test_build)
 
 INSTANTIATE_TEST_SUITE_P(Streams, MazeSolverStreams, testing::ValuesIn(run_by_test_build(false)),
 			 [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(TestBuildStreams, MazeSolverStreams,
-			 testing::ValuesIn(run_by_test_build(true)),
+INSTANTIATE_TEST_SUITE_P(TestBuild, MazeSolverStreams, testing::ValuesIn(run_by_test_build(true)),
 			 [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
