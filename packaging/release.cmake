@@ -2,7 +2,8 @@
 # unless that entry, from its first line to its closing " -- " line, is of
 # the project's version and dated in Debian's form, on a day and at a time
 # that exist, with the right weekday, in a zone of whole minutes, not
-# before 1970;
+# before 1970, and unless it names a distribution other than UNRELEASED and
+# an address whose host has a dot, which lintian demands of a release;
 # its date, as YYYY-MM-DD in RELEASE_DATE, dates the manual pages, and its
 # time, as seconds since 1970 in RELEASE_EPOCH, stamps the package unless
 # SOURCE_DATE_EPOCH is set, as dpkg-buildpackage does. A release then takes
@@ -92,13 +93,17 @@ function(read_release file name package version date seconds)
 		endif()
 	endwhile()
 
-	if(NOT header MATCHES "^${package} \\(([^)]*)\\) [^;]+; urgency=[a-z]+")
+	if(NOT header MATCHES "^${package} \\(([^)]*)\\) ([^;]+); urgency=[a-z]+")
 		message(FATAL_ERROR "${name}: the newest entry does not begin with "
 			"\"${package} (VERSION) DISTRIBUTION; urgency=URGENCY\"")
 	endif()
 	if(NOT CMAKE_MATCH_1 STREQUAL version)
 		message(FATAL_ERROR "${name}: the newest entry is of version ${CMAKE_MATCH_1}, "
 			"not ${version}; add an entry for ${version} at the top")
+	endif()
+	if(CMAKE_MATCH_2 STREQUAL "UNRELEASED")
+		message(FATAL_ERROR "${name}: the newest entry, ${version}, names the distribution "
+			"UNRELEASED, which is no release; name one, such as unstable")
 	endif()
 	if(trailer STREQUAL "")
 		message(FATAL_ERROR "${name}: the newest entry, ${version}, has no closing line "
@@ -123,6 +128,12 @@ function(read_release file name package version date seconds)
 	set(second ${CMAKE_MATCH_7})
 	set(zone_hours ${CMAKE_MATCH_8})
 	set(zone_minutes ${CMAKE_MATCH_9})
+	string(REGEX MATCH "<[^>@]*@([^>]*)>" _ "${trailer}")
+	set(host "${CMAKE_MATCH_1}")
+	if(NOT host MATCHES "[.]")
+		message(FATAL_ERROR "${name}: the closing line of ${version} gives an address whose "
+			"host, \"${host}\", has no dot, which no mail reaches: \"${trailer}\"")
+	endif()
 
 	# A second of 60 is a leap second.
 	if(hour GREATER 23 OR minute GREATER 59 OR second GREATER 60)
