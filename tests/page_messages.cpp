@@ -64,23 +64,23 @@ std::string misquoted_messages(const std::string& page_name, const std::string& 
 			listed.push_back(text);
 	}
 
+	std::ostringstream wrong;
 	const std::string where = page_name + ", " + page_path + ": ";
-	std::string wrong;
 	for (const std::string& message : messages)
 		if (std::find(listed.begin(), listed.end(), message) == listed.end())
-			wrong += where + "DIAGNOSTICS does not list \"" + message +
-				 "\", which the program writes.\n";
+			wrong << where << "DIAGNOSTICS does not list \"" << message
+			      << "\", which the program writes.\n";
 	for (const std::string& text : listed) {
 		if (std::find(messages.begin(), messages.end(), text) != messages.end())
 			continue;
-		wrong += where + "DIAGNOSTICS lists \"" + text +
-			 "\", which the program does not write. The page has it on lines";
+		wrong << where << "DIAGNOSTICS lists \"" << text
+		      << "\", which the program does not write. The page has it on lines";
 		for (std::size_t i = 0; i < lines.size(); i++)
 			if (lines[i].find(text) != std::string::npos)
-				wrong += " " + std::to_string(i + 1);
-		wrong += ".\n";
+				wrong << " " << i + 1;
+		wrong << ".\n";
 	}
-	return wrong;
+	return wrong.str();
 }
 
 std::string before_cause(const std::string& line)
