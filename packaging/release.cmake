@@ -2,8 +2,8 @@
 # unless that entry, from its first line to its closing " -- " line, is of
 # the project's version and dated in Debian's form, on a day and at a time
 # that exist, with the right weekday, in a zone of whole minutes, not
-# before 1970, and unless it names a distribution other than UNRELEASED and
-# an address whose host has a dot, which lintian demands of a release;
+# before 1970, for a distribution other than UNRELEASED, and signed with an
+# address whose host has a dot, as lintian demands of a release;
 # its date, as YYYY-MM-DD in RELEASE_DATE, dates the manual pages, and its
 # time, as seconds since 1970 in RELEASE_EPOCH, stamps the package unless
 # SOURCE_DATE_EPOCH is set, as dpkg-buildpackage does. A release then takes

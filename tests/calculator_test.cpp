@@ -256,9 +256,9 @@ TEST(CalculatorPage, ListsEachMessageOfTheProgram)
 	     {std::string("\n"), std::string("x\n"), std::string("1\n0\n/\n"), std::string("+\n"),
 	      full_stack}) {
 		const std::string path = write_temp_file(input);
-		const std::string out = run_program(RPN_CALCULATOR, path).out;
+		const std::string last = last_lines(run_program(RPN_CALCULATOR, path).out, 1);
 		std::filesystem::remove(path);
-		messages.push_back(last_lines(out, 1).substr(0, last_lines(out, 1).find('\n')));
+		messages.push_back(last.substr(0, last.find('\n')));
 	}
 	const std::string one = write_temp_file("1\n");
 	messages.push_back(
