@@ -109,43 +109,52 @@ static const char* apply_operator(stack* stack, char op, float* value)
 	return nullptr;
 }
 
-// Reads the number that the line begins with. A NaN keeps the sign written
-// before it, which glibc's strtof keeps and musl's drops.
-static float read_number(const char* line)
+// Whether text up to end is white space alone. A NUL is not white space, so
+// a line that holds one, before its end, never passes for blank.
+static bool blank_to(const char* text, const char* end)
 {
-	const float value = std::strtof(line, nullptr);
-	if (!std::isnan(value))
-		return value;
-	const char* text = line;
-	while (std::isspace(static_cast<unsigned char>(*text)) != 0)
-		text++;
-	return std::copysign(value, *text == '-' ? -1.0f : 1.0f);
+	for (; text < end; text++)
+		if (std::isspace(static_cast<unsigned char>(*text)) == 0)
+			return false;
+	return true;
 }
 
-// Reads one token, chosen by its first character alone, and sets *value to
-// what it pushes. Returns the message that ends the run instead.
-static const char* evaluate_line(stack* stack, const char* line, float* value)
+// Reads a number that starts at text and takes the rest of the line, up to
+// end, but for white space; returns false when there is none. A NaN keeps
+// the sign written before it, which glibc's strtof keeps and musl's drops.
+static bool read_number(const char* text, const char* end, float* value)
 {
-	switch (line[0]) {
-	case '\n':
+	char* after = nullptr;
+	*value = std::strtof(text, &after);
+	if (after == text || !blank_to(after, end))
+		return false;
+	if (std::isnan(*value))
+		*value = std::copysign(*value, *text == '-' ? -1.0f : 1.0f);
+	return true;
+}
+
+// Reads the line of length characters as one whole token, and sets *value
+// to what it pushes: white space, then an operator or a number, then white
+// space alone. Returns the message that ends the run instead.
+static const char* evaluate_line(stack* stack, const char* line, int length, float* value)
+{
+	if (line[0] == '\n')
 		return "no input";
-	case '+':
-	case '-':
-	case '*':
-	case '/':
-		return apply_operator(stack, line[0], value);
-	default:
-		// strtof gives zero for a line without a number, so a line may
-		// read as zero only when it begins with the digit zero.
-		*value = read_number(line);
-		return *value == 0.0f && line[0] != '0' ? "bad input" : nullptr;
-	}
+	const char* end = line + length;
+	const char* text = line;
+	while (text < end && std::isspace(static_cast<unsigned char>(*text)) != 0)
+		text++;
+	if (text < end && std::strchr("+-*/", *text) != nullptr && *text != '\0' &&
+	    blank_to(text + 1, end))
+		return apply_operator(stack, *text, value);
+	return read_number(text, end, value) ? nullptr : "bad input";
 }
 
-// Reads the next line into line, and returns the message that ends the run
-// instead of a token: at the end of the input, and for a line too long.
+// Reads the next line into line and sets *length to the characters read,
+// its newline among them when it has one. Returns the message that ends the
+// run instead of a token: at the end of the input, and for a line too long.
 // That one is read to its end, so that the input is left after it.
-static const char* read_line(FILE* input, char* line, int* read_error)
+static const char* read_line(FILE* input, char* line, int* length, int* read_error)
 {
 	// A NUL byte of the line would hide from strlen where the line ends.
 	// Over a buffer of newlines, the last NUL is the one fgets writes.
@@ -153,13 +162,16 @@ static const char* read_line(FILE* input, char* line, int* read_error)
 	const char* message = nullptr;
 	if (std::fgets(line, READ_LIMIT, input) == nullptr) {
 		message = "no input";
-	} else if (memrchr(line, '\0', READ_LIMIT) == line + READ_LIMIT - 1 &&
-		   line[READ_LIMIT - 2] != '\n') {
-		int next = std::getc(input);
-		if (next != '\n' && next != EOF) {
-			message = "bad input";
-			while (next != '\n' && next != EOF)
-				next = std::getc(input);
+	} else {
+		const void* end = memrchr(line, '\0', READ_LIMIT);
+		*length = static_cast<int>(static_cast<const char*>(end) - line);
+		if (*length == READ_LIMIT - 1 && line[READ_LIMIT - 2] != '\n') {
+			int next = std::getc(input);
+			if (next != '\n' && next != EOF) {
+				message = "bad input";
+				while (next != '\n' && next != EOF)
+					next = std::getc(input);
+			}
 		}
 	}
 	if (message != nullptr && std::ferror(input) != 0)
@@ -288,10 +300,11 @@ int main()
 
 	for (;;) {
 		int read_error = 0;
+		int length = 0;
 		float value = 0.0f;
-		const char* message = read_line(input, line, &read_error);
+		const char* message = read_line(input, line, &length, &read_error);
 		if (message == nullptr)
-			message = evaluate_line(&stack, line, &value);
+			message = evaluate_line(&stack, line, length, &value);
 		// An operator has just freed two slots, so only a number can
 		// find the stack full.
 		if (message == nullptr && stack.size == STACK_SIZE)

@@ -1,6 +1,6 @@
 # Makes the Debian package of what the build in BUILD_DIR installs, with
-# dpkg's own tools, as dpkg-buildpackage would: the build is installed
-# stripped into a staging folder, where the licence gives way to Debian's
+# dpkg's own tools, as dpkg-buildpackage would: the build's one component is
+# installed stripped into a staging folder, where the licence gives way to Debian's
 # copyright file and changelog and the programs lose .comment, which holds
 # the compilers' names, as dh_strip does; dpkg-shlibdeps works out Depends,
 # dpkg-gencontrol writes the control file from the configured
@@ -56,7 +56,7 @@ file(MAKE_DIRECTORY "${work}/debian")
 file(COPY_FILE "${BUILD_DIR}/packaging/control" "${work}/debian/control")
 
 set(ENV{DESTDIR} "${root}")
-run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr --strip)
+run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix /usr --strip --component rpn-maze)
 unset(ENV{DESTDIR})
 set(doc "${root}/usr/share/doc/rpn-maze")
 file(REMOVE "${doc}/LICENSE")

@@ -223,6 +223,31 @@ TEST_P(CalculatorOnAFullStack, EndsWithItsMessage)
 INSTANTIATE_TEST_SUITE_P(FullStack, CalculatorOnAFullStack, testing::ValuesIn(FULL_STACK_CASES),
 			 [](const auto& info) { return std::string(info.param.name); });
 
+// A line is one whole token or bad input: each of these, after a number,
+// ends the run there, and the line after it is never read.
+// clang-format off
+const std::string REFUSED_LINES[] = {
+	// Text after a number.
+	"12abc", " 2.5e1x", "1,5", "3 4 +", "1.5.3", "0b101", "0x", "nano", "0abc",
+	// Text after an operator, or a sign apart from its number.
+	"- 5", "+ 5", "--5", "*5", "+x", "/ 2",
+	// White space alone, and a NUL byte after a number or an operator.
+	" \t\r", std::string("5\0", 2), std::string("+\0", 2),
+};
+// clang-format on
+
+TEST(CalculatorRefuses, EachLineThatIsNotOneWholeToken)
+{
+	for (const std::string& line : REFUSED_LINES) {
+		SCOPED_TRACE(testing::PrintToString(line));
+		const std::string input = write_temp_file("1\n" + line + "\n2\n");
+		const run_result r = run_program(RPN_CALCULATOR, input);
+		std::filesystem::remove(input);
+		EXPECT_EQ("1.00 \nbad input\n", r.out);
+		EXPECT_EQ(r.status, 0);
+	}
+}
+
 // The README gives the stack's size, which only the code sets.
 TEST(Readme, GivesTheStackSizeOfTheCode)
 {
@@ -242,6 +267,19 @@ std::string last_lines(const std::string& text, int n)
 		newline = text.rfind('\n', newline - 1);
 	}
 	return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
+// Single precision keeps about seven digits, so a long sum drifts: 0.1
+// added 2327 times shows a hundredth more than its exact sum.
+TEST(CalculatorPrecision, ALongSumDrifts)
+{
+	std::string sum = "0.1\n";
+	for (int i = 1; i < 2327; i++)
+		sum += "0.1\n+\n";
+	const std::string input = write_temp_file(sum);
+	const run_result r = run_program(RPN_CALCULATOR, input);
+	std::filesystem::remove(input);
+	EXPECT_EQ("232.71 \nno input\n", last_lines(r.out, 2));
 }
 
 // The manual page lists each message that a run can end with, and each
